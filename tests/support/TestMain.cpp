@@ -1,0 +1,10 @@
+// Test entry: a QApplication exists for every test program (ctest runs Qt offscreen).
+#include <gmock/gmock.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
