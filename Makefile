@@ -5,21 +5,28 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz clean package bench-app
+.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app
 
 all: build
 
+# What building and running need; the test level adds the test tool chain.
 deps:
 	./scripts/install-deps
+
+test-deps:
+	./scripts/install-deps --test
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
-build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-
-run: build
+# The program and the libraries it links, nothing else.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target talmo
 	./$(BUILD_DIR)/talmo
+
+build: test-deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTALMO_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -28,7 +35,7 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # Benchmarks: ratios within one run, never timed assertions.
-bench: deps
+bench: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
@@ -36,7 +43,7 @@ bench: deps
 # Fuzzing the profile file and the configuration reads: libFuzzer under clang
 # with ASan and UBSan, for FUZZ_TIME seconds. New inputs go to build-fuzz/corpus.
 FUZZ_TIME ?= 60
-fuzz: deps
+fuzz: test-deps
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTALMO_TESTS=OFF -DTALMO_FUZZ=ON
 	cmake --build build-fuzz --target fuzz_inifile -j $(JOBS)
 	mkdir -p build-fuzz/corpus
@@ -50,7 +57,7 @@ package: deps
 	@ls -1 build-package/*.deb
 
 # The whole program against the capture floor, 10 s under Xvfb with speech.
-bench-app: deps
+bench-app: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target talmo capture_floor
 	bench/app/bench-app build-bench
