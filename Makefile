@@ -50,7 +50,7 @@ fuzz: test-deps
 	./build-fuzz/tests/fuzz/fuzz_inifile -max_total_time=$(FUZZ_TIME) build-fuzz/corpus tests/fuzz/corpus
 
 # The Debian package: a Release build without tests, then CPack.
-package: deps
+package: test-deps
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB
