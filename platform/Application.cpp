@@ -54,13 +54,15 @@ void TApplication::Restore() {
   if (mainWindow_ && mainWindow_->isMinimized()) mainWindow_->showNormal();
 }
 
-void ReportHandlerError(const std::string& text) {
-  try {
-    TApplication::Instance().ShowException(text);
-  } catch (const TProcessEnded&) {
-    throw;
-  } catch (...) {
-    // The report itself failed (no display, say): standard error is what is left.
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+TApplication::TApplication() {
+  SetHandlerErrorReport([](const std::string& text) {
+    try {
+      TApplication::Instance().ShowException(text);
+    } catch (const TProcessEnded&) {
+      throw;
+    } catch (...) {
+      // The report itself failed (no display, say): standard error is what is left.
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+  });
 }

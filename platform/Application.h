@@ -40,6 +40,8 @@ class TApplication {
   void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
 
  private:
+  // The application is the default error report of every handler.
+  TApplication();
   TDialogs& Dialogs() { return dialogs_ ? *dialogs_ : QtDialogs(); }
 
   mutable std::string title_;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/CaptureLibrary.h"
-#include "engine/Keying.h"
-#include "engine/LevelMeter.h"
-#include "engine/MuteMode.h"
+#include "engine/VoxCore.h"
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
+#include "ptt/KeyingOutput.h"
+#include "shell/MuteMode.h"
+#include "shell/VoxPanel.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
 
@@ -43,11 +44,18 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void About();
   void CommSettingsButtonClick();
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
+  void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
+
+  // The engine's handlers, now answered by the VOX core.
+  void TimerSoundTimer() { Vox.TimerSoundTimer(); }
+  void SquelchOn() { Vox.SquelchOn(); }
+  void SquelchOff() { Vox.SquelchOff(); }
+  void TimerLEDTimer() { Vox.TimerLEDTimer(); }
+  void SquelchTrackChange() { Panel.SquelchTrackChange(); }
+  void DelayTrackChange() { Panel.DelayTrackChange(); }
 
   // Components, in declaration order.
   TPaintBox* SpectrumPaintBox;
-  TTimer TimerSound{10, true};
-  TTimer TimerLED{1000, true};
   TComPort ComPort;
   TTrackBar* SquelchTrack;
   TTrackBar* DelayTrack;
@@ -68,9 +76,13 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   std::int32_t ConfigBaudRate = 0;
   bool TraceEnabled = false;
 
-  // The engine: keying, the sound tick, mute mode.
-  TKeying Keying;
-  TLevelMeter LevelMeter;
+  // The VOX core with its keying output, and the controls bound to it.
+  std::unique_ptr<TKeyingOutput> Output;
+  TVoxPanel Panel;
+  TVoxCore Vox;
+  // The core's sound tick and hang timer, under the window's names.
+  TTimer& TimerSound = Vox.TimerSound;
+  TTimer& TimerLED = Vox.TimerLED;
   TMuteMode MuteMode;
 
  protected:

@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
   TTalmoForm form(bass, std::vector<std::string>(argv + 1, argv + argc));
   TApplication::Instance().SetMainWindow(&form);
   TProcess::SetTeardown([&form] {
+    form.Vox.Shutdown();  // quitting is final: the output drops and nothing keys again
     RunHandler([&form] { form.FormDestroy(); });
-    form.ComPort.Close();  // the lines drop with the port
+    form.Output->Close();
+    form.ComPort.Close();
   });
 
   RunHandler([&form] { form.FormCreate(); });
