@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 #include "platform/Handler.h"
@@ -51,7 +52,15 @@ void TApplication::ShowException(const std::string& text) {
 }
 
 void TApplication::Restore() {
-  if (mainWindow_ && mainWindow_->isMinimized()) mainWindow_->showNormal();
+  if (!mainWindow_) return;
+  // "Show desktop" hides every window without minimising it: Qt still takes the
+  // window for shown, and a window manager ignores a request to map a window it
+  // hid itself. Passing through the minimised state turns that into the one
+  // request every window manager honours, a minimised window asking to be normal.
+  QWindow* window = mainWindow_->windowHandle();
+  if (mainWindow_->isVisible() && !mainWindow_->isMinimized() && window && !window->isExposed())
+    mainWindow_->showMinimized();
+  if (mainWindow_->isMinimized()) mainWindow_->showNormal();
 }
 
 void ReportHandlerError(const std::string& text) {
