@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -20,13 +21,27 @@ class SingleInstance : public testing::Test {
  protected:
   SingleInstance() {
     std::filesystem::create_directories(files / "radio");
-    PutFileText(files / "radio/TALMO.INI", "[SETTINGS]\r\n");
-    std::filesystem::create_symlink(files / "radio/TALMO.INI", files / "link.ini");
+    PutFileText(settings, "[SETTINGS]\r\n");
+    std::filesystem::create_symlink(settings, files / "link.ini");
   }
   TSingleInstance Instance(const std::string& file) { return TSingleInstance(file, runtime.Path()); }
+  // A holder of the claim in another process (listening if asked), killed at the latest with the returned object.
+  std::unique_ptr<TChild> HolderInChild(bool listen) {
+    TReadyPipe ready;
+    auto child = std::make_unique<TChild>([&] {
+      TSingleInstance mine = Instance(settings);
+      const bool held = mine.Acquire();
+      if (held && listen) mine.Listen([] {});
+      ready.Tell(held);
+      pause();  // held until killed
+    });
+    if (!ready.Await()) ADD_FAILURE() << "the child did not take the claim";
+    return child;
+  }
 
   TScratchFolder runtime;
   TScratchFolder files;
+  const std::string settings = files / "radio/TALMO.INI";
 };
 
 struct NamePair {
@@ -67,48 +82,40 @@ TEST_F(SingleInstance, ARelativeNameIsClaimedAsTheFullPath) {
   std::filesystem::current_path(files.Path() + "radio");
   TSingleInstance relative("TALMO.INI", runtime.Path());
   std::filesystem::current_path(here);
-  EXPECT_EQ(relative.File(), std::filesystem::canonical(files / "radio/TALMO.INI").string());
+  EXPECT_EQ(relative.File(), std::filesystem::canonical(settings).string());
 }
 
 TEST_F(SingleInstance, TheClaimEndsWithTheObject) {
   {
-    TSingleInstance first = TSingleInstance(files / "radio/TALMO.INI", runtime.Path());
+    TSingleInstance first = Instance(settings);
     ASSERT_TRUE(first.Acquire());
   }
-  TSingleInstance next(files / "radio/TALMO.INI", runtime.Path());
+  TSingleInstance next = Instance(settings);
   EXPECT_TRUE(next.Acquire());
 }
 
 TEST_F(SingleInstance, AnotherProcessHoldsTheClaimUntilItIsKilled) {
-  const std::string file = files / "radio/TALMO.INI";
-  TReadyPipe ready;
-  TChild holder([&] {
-    TSingleInstance mine(file, runtime.Path());
-    ready.Tell(mine.Acquire());
-    pause();  // held until killed
-  });
-  ASSERT_TRUE(ready.Await());
-  TSingleInstance second(file, runtime.Path());
+  const std::unique_ptr<TChild> holder = HolderInChild(false);
+  TSingleInstance second = Instance(settings);
   EXPECT_FALSE(second.Acquire());
-  holder.Kill(SIGKILL);  // no clean-up of its own: the kernel drops the lock
-  EXPECT_FALSE(holder.Wait().exited);
+  holder->Kill(SIGKILL);  // no clean-up of its own: the kernel drops the lock
+  EXPECT_FALSE(holder->Wait().exited);
   EXPECT_TRUE(second.Acquire());
 }
 
 TEST_F(SingleInstance, ARaiseRequestReachesTheHolder) {
-  const std::string file = files / "radio/TALMO.INI";
-  TSingleInstance holder(file, runtime.Path());
+  TSingleInstance holder = Instance(settings);
   ASSERT_TRUE(holder.Acquire());
   int raised = 0;
   holder.Listen([&] { ++raised; });
 
-  TSingleInstance sameProcess(file, runtime.Path());
+  TSingleInstance sameProcess = Instance(settings);
   ASSERT_FALSE(sameProcess.Acquire());
   EXPECT_TRUE(sameProcess.AskToRaise());
   ASSERT_TRUE(ProcessEventsUntil([&] { return raised == 1; }));
 
   const TChildEnd asker = RunInChild([&] {
-    TSingleInstance later(file, runtime.Path());
+    TSingleInstance later = Instance(settings);
     _exit(!later.Acquire() && later.AskToRaise() ? 0 : 1);
   });
   EXPECT_TRUE(asker.exited && asker.status == 0) << asker.Describe();
@@ -118,41 +125,31 @@ TEST_F(SingleInstance, ARaiseRequestReachesTheHolder) {
 }
 
 TEST_F(SingleInstance, NobodyListeningRefusesTheRequest) {
-  TSingleInstance holder(files / "radio/TALMO.INI", runtime.Path());
-  ASSERT_TRUE(holder.Acquire());  // holds, but does not listen (yet)
-  TSingleInstance later(files / "radio/TALMO.INI", runtime.Path());
+  const std::unique_ptr<TChild> holder = HolderInChild(false);  // holds, does not listen (yet)
+  TSingleInstance later = Instance(settings);
   ASSERT_FALSE(later.Acquire());
   EXPECT_FALSE(later.AskToRaise());
 }
 
 TEST_F(SingleInstance, AKilledHoldersSocketDoesNotStopTheNextOneListening) {
-  const std::string file = files / "radio/TALMO.INI";
-  TReadyPipe ready;
-  TChild holder([&] {
-    TSingleInstance mine(file, runtime.Path());
-    const bool held = mine.Acquire();
-    if (held) mine.Listen([] {});
-    ready.Tell(held);
-    pause();
-  });
-  ASSERT_TRUE(ready.Await());
-  holder.Kill(SIGKILL);
-  holder.Wait();
+  const std::unique_ptr<TChild> holder = HolderInChild(true);
+  holder->Kill(SIGKILL);
+  holder->Wait();
 
-  TSingleInstance next(file, runtime.Path());
+  TSingleInstance next = Instance(settings);
   ASSERT_TRUE(FileExists(next.SocketPath()));  // left behind by the killed holder
   ASSERT_TRUE(next.Acquire());
   int raised = 0;
   next.Listen([&] { ++raised; });
-  TSingleInstance later(file, runtime.Path());
+  TSingleInstance later = Instance(settings);
   EXPECT_TRUE(later.AskToRaise());
   EXPECT_TRUE(ProcessEventsUntil([&] { return raised == 1; }));
 }
 
 TEST_F(SingleInstance, OnlyTheHolderListens) {
-  TSingleInstance holder(files / "radio/TALMO.INI", runtime.Path());
+  TSingleInstance holder = Instance(settings);
   ASSERT_TRUE(holder.Acquire());
-  TSingleInstance later(files / "radio/TALMO.INI", runtime.Path());
+  TSingleInstance later = Instance(settings);
   ASSERT_FALSE(later.Acquire());
   EXPECT_THROW(later.Listen([] {}), std::logic_error);
 }
@@ -184,7 +181,7 @@ class TScopedEnv {
 
 TEST_F(SingleInstance, TheClaimLivesInTheUsersRuntimeFolder) {
   TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path().c_str());
-  TSingleInstance instance(files / "radio/TALMO.INI");
+  TSingleInstance instance(settings);
   EXPECT_EQ(instance.LockPath().rfind(runtime.Path(), 0), 0u) << instance.LockPath();
   ASSERT_TRUE(instance.Acquire());
   EXPECT_TRUE(FileExists(instance.LockPath()));
@@ -195,7 +192,7 @@ TEST_F(SingleInstance, WithoutARuntimeFolderAPrivateOneInTheTemporaryFolderServe
   TScopedEnv temporary("TMPDIR", runtime.Path().c_str());
   const std::string folder = runtime / ("talmo-" + std::to_string(getuid()));
   {
-    TSingleInstance instance(files / "radio/TALMO.INI");
+    TSingleInstance instance(settings);
     EXPECT_EQ(instance.LockPath().rfind(folder + "/", 0), 0u) << instance.LockPath();
     EXPECT_TRUE(instance.Acquire());
   }
@@ -203,7 +200,7 @@ TEST_F(SingleInstance, WithoutARuntimeFolderAPrivateOneInTheTemporaryFolderServe
 
   // One that others may write to could hold a faked claim: refused.
   std::filesystem::permissions(folder, std::filesystem::perms::all);
-  EXPECT_THROW(TSingleInstance(files / "radio/TALMO.INI"), std::system_error);
+  EXPECT_THROW(TSingleInstance{settings}, std::system_error);
 }
 
 }  // namespace
