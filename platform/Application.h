@@ -33,7 +33,8 @@ class TApplication {
   // report is open, further reports go to standard error.
   void ShowException(const std::string& text);
 
-  // Brings a minimised main window back.
+  // Brings a minimised main window back, and one the window manager hid
+  // without minimising it (show desktop); does nothing to a window on screen.
   void Restore();
 
   // nullptr restores Qt's boxes.

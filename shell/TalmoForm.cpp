@@ -1,11 +1,13 @@
 #include "shell/TalmoForm.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QShortcut>
 
 #include "about/AboutDlg.h"
 #include "controls/Led1.h"
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Handler.h"
 #include "platform/PaintBox.h"
@@ -117,6 +119,18 @@ void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
   if (childAt(event->pos()) == nullptr)
     RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
+}
+
+void TTalmoForm::closeEvent(QCloseEvent* event) {
+  Vox.Shutdown();
+  QWidget::closeEvent(event);
+}
+
+void TTalmoForm::BringToFront() {
+  TApplication::Instance().Restore();
+  if (isHidden()) show();
+  raise();
+  activateWindow();
 }
 
 void TTalmoForm::SetPopupMuteCaption(const std::string& caption) {

@@ -38,6 +38,9 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void ExitClick();
   void WriteINI();
 
+  // Another start with the same settings file asked for this window.
+  void BringToFront();
+
   void SysMenuCommand(unsigned command);
   void TrayIconNotify(unsigned mouseMessage);
   void AboutClick() { About(); }
@@ -87,6 +90,8 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Quitting is final: the output drops and no tick runs after the request.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();

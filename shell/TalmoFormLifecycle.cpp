@@ -135,6 +135,7 @@ void TTalmoForm::FormDestroy() {
 
 void TTalmoForm::ExitClick() {
   if (!TApplication::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
+  Vox.Shutdown();  // the user asked to quit: nothing keys again, whatever the save does
   TrayIconData.Delete();
   WriteINI();
   bass_.BASS_Free();
