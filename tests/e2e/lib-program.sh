@@ -16,11 +16,22 @@ e2e_write_ini() {
 # DISPLAY and PULSE_SERVER (and LD_PRELOAD=$E2E_PRELOAD when set); sets
 # TALMO_PID. Its output goes to $E2E_TMP/logs/talmo.log.
 e2e_start_talmo() {
-  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
   [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_talmo: no display (call e2e_start_stack first)"
-  local preload=()
+  e2e__start_program "$@"
+}
+
+# e2e_start_headless [ARG...]: starts "talmo --headless ARG..." as
+# e2e_start_talmo does, but with no display at all; sets TALMO_PID.
+e2e_start_headless() {
+  E2E_NO_DISPLAY=1 e2e__start_program --headless "$@"
+}
+
+e2e__start_program() {
+  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
+  local preload=() unset_display=()
+  [ -n "${E2E_NO_DISPLAY:-}" ] && unset_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   [ -n "${E2E_PRELOAD:-}" ] && preload=("LD_PRELOAD=$E2E_PRELOAD")
-  ( cd "$E2E_WORKDIR" && exec env "${preload[@]}" "$TALMO_BIN" "$@" ) \
+  ( cd "$E2E_WORKDIR" && exec env "${unset_display[@]}" "${preload[@]}" "$TALMO_BIN" "$@" ) \
     >"$E2E_TMP/logs/talmo.log" 2>&1 &
   TALMO_PID=$!
   e2e_track "$TALMO_PID"
@@ -284,3 +295,6 @@ e2e_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 # e2e_visible_windows: the ids of the program's windows on screen, sorted (a
 # pop-up menu adds one).
 e2e_visible_windows() { xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/null | sort; }
+
+# e2e__keyed_now: the modem-line log's newest line has DTR raised.
+e2e__keyed_now() { tail -n 1 "${TALMO_MODEMLINES_LOG:?}" | grep -q 'DTR=1'; }
