@@ -11,6 +11,7 @@
 #include "support/OpenWatch.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
+#include "PortOnPty.h"
 
 namespace {
 
@@ -87,44 +88,40 @@ TEST(SerialLinesOutput, APortThatCannotOpenFailsOnceAndRetryFindsItWhenItIsThere
 }
 
 TEST(SerialLinesOutput, CloseLeavesThePortClosedAndRetryDoesNotReopenIt) {
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
-  TSerialLinesOutput output(port, kPtt, kLow);
+  TPortOnPty on;
+  TSerialLinesOutput output(on.Port, kPtt, kLow);
   output.Open();
-  EXPECT_EQ(output.Describe(), NameOf(pty.SlavePath()) + ": DTR keys, RTS low \u2014 open");
+  EXPECT_EQ(output.Describe(), NameOf(on.Pty.SlavePath()) + ": DTR keys, RTS low \u2014 open");
   output.Close();
   output.Close();
-  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(on.Port.Connected());
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_EQ(output.Failure(), "");
   output.Retry();
-  EXPECT_FALSE(port.Connected()) << "a deliberate close is no failure to recover from";
+  EXPECT_FALSE(on.Port.Connected()) << "a deliberate close is no failure to recover from";
 }
 
 TEST(KeyingOutputFactory, MakesTheSerialOutputOverThePortAndTheWatchOnlyOutput) {
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
+  TPortOnPty on;
   TPttSettings settings;
   settings.DTR = kPtt;
   settings.RTS = kPttLow;
-  std::unique_ptr<TKeyingOutput> serial = MakeKeyingOutput(settings, port);
+  std::unique_ptr<TKeyingOutput> serial = MakeKeyingOutput(settings, on.Port);
   EXPECT_EQ(serial->State(), TState::kUnavailable) << "made closed";
   serial->Open();
-  EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(serial->Describe(), NameOf(pty.SlavePath()) + ": DTR keys, RTS keys low \u2014 open");
+  EXPECT_TRUE(on.Port.Connected());
+  EXPECT_EQ(serial->Describe(), NameOf(on.Pty.SlavePath()) + ": DTR keys, RTS keys low \u2014 open");
   serial.reset();
-  EXPECT_FALSE(port.Connected()) << "the destructor closes";
+  EXPECT_FALSE(on.Port.Connected()) << "the destructor closes";
 
   settings.Method = TPttMethod::kNone;
-  std::unique_ptr<TKeyingOutput> none = MakeKeyingOutput(settings, port);
+  std::unique_ptr<TKeyingOutput> none = MakeKeyingOutput(settings, on.Port);
   none->Open();
   none->SetKeyed(true);
   EXPECT_EQ(none->State(), TState::kIdle);
   EXPECT_EQ(none->Describe(), "no keying output");
   EXPECT_EQ(none->Failure(), "");
-  EXPECT_FALSE(port.Connected()) << "watching only leaves the port alone";
+  EXPECT_FALSE(on.Port.Connected()) << "watching only leaves the port alone";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ptt/SerialLinesOutput.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
+#include "../PortOnPty.h"
 
 namespace {
 
@@ -110,14 +111,12 @@ TEST_F(SerialLines, EveryPairOfRolesOpensIdleKeysReleasesAndClosesWithoutPassing
   for (const TRoleCase& c : kRoleCases) {
     SCOPED_TRACE("DTR " + RoleWord(c.DTR) + ", RTS " + RoleWord(c.RTS));
     const bool keys = c.KeyingLines > 0;
-    TPseudoTerminal pty;
-    TComPort port;
-    port.SetPort(pty.SlavePath());
-    TSerialLinesOutput output(port, c.DTR, c.RTS);
+    TPortOnPty on;
+    TSerialLinesOutput output(on.Port, c.DTR, c.RTS);
 
     output.Open();
     EXPECT_EQ(Texts(Since()), std::vector<std::string>{Text(c.Idle)}) << "one call, from both high to idle";
-    EXPECT_EQ(HangsUpOnClose(pty), c.HangsUp);
+    EXPECT_EQ(HangsUpOnClose(on.Pty), c.HangsUp);
     EXPECT_EQ(output.State(), TKeyingOutput::TState::kIdle);
 
     output.SetKeyed(true);
@@ -142,16 +141,14 @@ TEST_F(SerialLines, EveryPairOfRolesOpensIdleKeysReleasesAndClosesWithoutPassing
     Since();
     output.Close();
     EXPECT_EQ(Texts(Since()), std::vector<std::string>{Text(c.Idle)}) << "closing from keyed: idle in one call";
-    EXPECT_FALSE(port.Connected());
+    EXPECT_FALSE(on.Port.Connected());
     EXPECT_EQ(output.State(), TKeyingOutput::TState::kUnavailable);
   }
 }
 
 TEST_F(SerialLines, WithTheDefaultsDTRThenRTSAreRaisedOnEveryCallAndDroppedInTheSameOrder) {
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
-  TSerialLinesOutput output(port, kPtt, kPtt);
+  TPortOnPty on;
+  TSerialLinesOutput output(on.Port, kPtt, kPtt);
   output.Open();
   output.SetKeyed(true);
   output.SetKeyed(true);  // the next tick above the threshold
@@ -166,11 +163,9 @@ TEST_F(SerialLines, TheAiocPresetNeverShowsBothLinesHigh) {
   const auto aioc = std::find_if(presets.begin(), presets.end(),
                                  [](const TLinePreset& p) { return p.Name.starts_with("AIOC"); });
   ASSERT_NE(aioc, presets.end());
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
+  TPortOnPty on;
   {
-    TSerialLinesOutput output(port, aioc->DTR, aioc->RTS);
+    TSerialLinesOutput output(on.Port, aioc->DTR, aioc->RTS);
     output.Open();
     for (bool keyed : {true, true, false, true, false, true}) output.SetKeyed(keyed);
   }  // the destructor closes while keyed
@@ -183,13 +178,11 @@ TEST_F(SerialLines, TheAiocPresetNeverShowsBothLinesHigh) {
 // The window may open the port itself (start-up, its setup dialog): once the
 // output exists, that opening takes the idle levels too, never the classic drop.
 TEST_F(SerialLines, AnOpeningByTheWindowAfterTheOutputExistsGoesStraightToIdle) {
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
-  TSerialLinesOutput output(port, kLow, kPttLow);  // keyed is both low
-  port.Open();
+  TPortOnPty on;
+  TSerialLinesOutput output(on.Port, kLow, kPttLow);  // keyed is both low
+  on.Port.Open();
   EXPECT_EQ(Texts(Since()), std::vector<std::string>{"DTR=0 RTS=1"});
-  EXPECT_FALSE(HangsUpOnClose(pty)) << "closing would drop RTS and key";
+  EXPECT_FALSE(HangsUpOnClose(on.Pty)) << "closing would drop RTS and key";
   output.Open();
   EXPECT_EQ(Texts(Since()), std::vector<std::string>{"DTR=0 RTS=1"});
   EXPECT_EQ(output.State(), TKeyingOutput::TState::kIdle);
@@ -198,24 +191,22 @@ TEST_F(SerialLines, AnOpeningByTheWindowAfterTheOutputExistsGoesStraightToIdle) 
 // The setup dialog's flow control sets RTS control; a line the output holds
 // goes back to its idle level, never to the level that keys.
 TEST_F(SerialLines, FlowControlFromTheSetupDialogNeverDropsALineThatKeysLow) {
-  TPseudoTerminal pty;
-  TComPort port;
-  port.SetPort(pty.SlavePath());
-  TSerialLinesOutput output(port, kLow, kPttLow);
+  TPortOnPty on;
+  TSerialLinesOutput output(on.Port, kLow, kPttLow);
   output.Open();
   Since();
   for (TFlowControl flow : {TFlowControl::fcHardware, TFlowControl::fcNone, TFlowControl::fcSoftware}) {
-    TComPort::TSettings settings = port.Settings();
+    TComPort::TSettings settings = on.Port.Settings();
     settings.FlowControl = flow;
-    port.ApplySettings(settings);
+    on.Port.ApplySettings(settings);
   }
-  port.SetDTRControl(TDTRFlowControl::dtrEnable);
-  port.SetRTSControl(TRTSFlowControl::rtsEnable);
-  port.SetRTSControl(TRTSFlowControl::rtsDisable);
+  on.Port.SetDTRControl(TDTRFlowControl::dtrEnable);
+  on.Port.SetRTSControl(TRTSFlowControl::rtsEnable);
+  on.Port.SetRTSControl(TRTSFlowControl::rtsDisable);
   const TStates states = Since();
   EXPECT_FALSE(states.empty());
   for (const TModemLines& state : states) EXPECT_EQ(state, (TModemLines{false, true}));
-  EXPECT_FALSE(HangsUpOnClose(pty));
+  EXPECT_FALSE(HangsUpOnClose(on.Pty));
 }
 
 // The window closes the port (a new name in its setup dialog that failed) and
