@@ -17,7 +17,7 @@
 #include "engine/PortAudioCapture.h"
 #include "engine/VoxCore.h"
 #include "platform/PaintBox.h"
-#include "platform/SerialLines.h"
+#include "platform/ComPort.h"
 #include "platform/TrackBar.h"
 #include "ptt/SerialLinesOutput.h"
 #include "settings/Log.h"
@@ -48,12 +48,6 @@ class TPushedInput final : public TAudioInput {
   void* context_ = nullptr;
 };
 
-class TClosedPort final : public TSerialLines {
- public:
-  bool Connected() const override { return false; }
-  void SetDTR(bool) override {}
-  void SetRTS(bool) override {}
-};
 
 std::vector<float> Tone(std::size_t count) {
   std::vector<float> samples(count);
@@ -98,7 +92,7 @@ struct TTickRig {
   TTrackBar squelch, delay;
   TLed led;
   TPaintBox paintBox;
-  TClosedPort port;
+  TComPort port;  // never opened: keying has nowhere to go
   TSerialLinesOutput output{port};
   TSpectrum spectrum{161, 137};
   TLog log;

@@ -139,10 +139,16 @@ void TComPort::Open() {
   if (::flock(FFd, LOCK_EX | LOCK_NB) != 0)
     FailOpen(device + " is in use by another program", errno == EWOULDBLOCK ? EBUSY : errno);
   if (::ioctl(FFd, TIOCEXCL) != 0) FailOpen(device, errno);
+  FDevicePath = device;
   try {
+    // Linux raises DTR and RTS on every open of a port whose rate is not 0. Held
+    // lines go to their levels in the very next call, before the line settings.
+    if (FOpenLines) PutOpenLines();
     ApplyLineSettings();
-    // Linux raises DTR and RTS on every open; drop or raise them as their control says.
-    ApplyLineControl(true, true);
+    if (!FOpenLines)
+      ApplyLineControl(true, true);  // drop or raise them as their control says
+    else if (::cfgetospeed(&tio) == B0)
+      PutOpenLines();  // drivers raise both lines again when the rate leaves 0
   } catch (const EComPort& error) {
     Close();
     std::fprintf(stderr, "TALMO: %s\n", error.what());
@@ -154,6 +160,12 @@ void TComPort::Close() {
   if (!Connected()) return;
   ::close(FFd);  // hang-up-on-close drops the lines; closing also releases the lock
   FFd = -1;
+  FDevicePath.clear();
+}
+
+void TComPort::SetHangUpOnClose(bool OnOff) {
+  FHangUpOnClose = OnOff;
+  if (Connected()) ApplyLineSettings();
 }
 
 void TComPort::SetDTR(bool OnOff) { ChangeLines(TIOCM_DTR, OnOff); }
@@ -162,9 +174,37 @@ void TComPort::SetRTS(bool OnOff) { ChangeLines(TIOCM_RTS, OnOff); }
 
 // Called on the sound tick: nothing is allocated unless the system refuses.
 void TComPort::ChangeLines(int Lines, bool OnOff) {
-  if (::ioctl(FFd, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) == 0) return;
-  const int error = errno;
-  throw EComPort("EscapeCommFunction function failed (Error: " + std::to_string(error) + ")", error);
+  if (::ioctl(FFd, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0) FailLineChange(errno);
+}
+
+void TComPort::SetLines(TModemLines Lines) {
+  int bits = 0;
+  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange(errno);
+  // The other modem bits stay as they are: on a UART, OUT2 gates the interrupts.
+  bits &= ~(TIOCM_DTR | TIOCM_RTS);
+  if (Lines.DTR) bits |= TIOCM_DTR;
+  if (Lines.RTS) bits |= TIOCM_RTS;
+  if (::ioctl(FFd, TIOCMSET, &bits) != 0) FailLineChange(errno);
+}
+
+TModemLines TComPort::Lines() const {
+  int bits = 0;
+  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange(errno);
+  return {(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0};
+}
+
+[[noreturn]] void TComPort::FailLineChange(int Error) {
+  throw EComPort("EscapeCommFunction function failed (Error: " + std::to_string(Error) + ")", Error);
+}
+
+// A device without modem lines opens all the same, as with DTR and RTS control.
+void TComPort::PutOpenLines() {
+  try {
+    SetLines(*FOpenLines);
+  } catch (const EComPort& error) {
+    if (!HasNoModemLines(error.Code()))
+      throw EComPort("Serial port " + FPort + " cannot be set up: " + std::strerror(error.Code()), error.Code());
+  }
 }
 
 std::string TComPort::ResolvedDevice() const {
@@ -182,6 +222,7 @@ void TComPort::ApplyLineSettings() {
   const speed_t speed = StandardSpeed(rate);
   if (::tcgetattr(FFd, &tio) == 0) {
     SetRawLine(tio, FDataBits, FStopBits, FParity, FRTSControl == TRTSFlowControl::rtsHandshake, FXonXoff);
+    if (!FHangUpOnClose) tio.c_cflag &= ~HUPCL;
     if (speed != B0) ::cfsetspeed(&tio, speed);  // brCustom keeps the device's rate
     if (::tcsetattr(FFd, TCSANOW, &tio) == 0 && (speed != B0 || rate == 0 || SetLineSpeed(FFd, rate)))
       return;
@@ -191,12 +232,13 @@ void TComPort::ApplyLineSettings() {
 }
 
 void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
+  const bool dtrHigh = FOpenLines ? FOpenLines->DTR : FDTRControl != TDTRFlowControl::dtrDisable;
+  const bool rtsHigh = FOpenLines ? FOpenLines->RTS : FRTSControl == TRTSFlowControl::rtsEnable;
   int raise = 0;
   int drop = 0;
-  if (DTRChanged) (FDTRControl == TDTRFlowControl::dtrDisable ? drop : raise) |= TIOCM_DTR;
+  if (DTRChanged) (dtrHigh ? raise : drop) |= TIOCM_DTR;
   // With RTS handshake the driver drives RTS itself.
-  if (RTSChanged && FRTSControl != TRTSFlowControl::rtsHandshake)
-    (FRTSControl == TRTSFlowControl::rtsEnable ? raise : drop) |= TIOCM_RTS;
+  if (RTSChanged && FRTSControl != TRTSFlowControl::rtsHandshake) (rtsHigh ? raise : drop) |= TIOCM_RTS;
   for (auto [lines, request] : {std::pair{drop, TIOCMBIC}, std::pair{raise, TIOCMBIS}}) {
     if (lines == 0 || ::ioctl(FFd, request, &lines) == 0 || HasNoModemLines(errno)) continue;
     const int error = errno;

@@ -2,6 +2,7 @@
 // The serial port component: a named port with its line settings, opened
 // exclusively, whose DTR and RTS lines can be raised and dropped one by one.
 
+#include <optional>
 #include <string>
 
 #include "platform/EComPort.h"
@@ -57,11 +58,32 @@ class TComPort : public TSerialLines {
   // Where bare port names are looked up; "/dev" unless a test points elsewhere.
   void SetDeviceFolder(std::string Folder) { FDeviceFolder = std::move(Folder); }
 
+  // Levels DTR and RTS take in one call as soon as the port is open, before its
+  // line settings, in place of what DTR and RTS control say; while set, a change
+  // of DTR or RTS control puts that line back at this level, so the setup dialog
+  // never moves a line the keying output holds. Unset (the default) keeps the
+  // classic behaviour. Takes effect at the next opening.
+  void SetOpenLines(std::optional<TModemLines> Lines) { FOpenLines = Lines; }
+  std::optional<TModemLines> OpenLines() const { return FOpenLines; }
+  // Hang-up-on-close (on by default) drops both lines when the port closes, also
+  // when the program dies; off, closing leaves the lines as they are (and the
+  // device keeps that setting for whoever opens it next). On an open port it
+  // takes effect at once.
+  bool HangUpOnClose() const { return FHangUpOnClose; }
+  void SetHangUpOnClose(bool OnOff);
+
   void Open();
   void Close();
   bool Connected() const override { return FFd >= 0; }
+  // The device the open port was found at (e.g. "/dev/ttyUSB0"); empty while closed.
+  const std::string& DevicePath() const { return FDevicePath; }
   void SetDTR(bool OnOff) override;
   void SetRTS(bool OnOff) override;
+  // Both lines in one call (one TIOCMSET), so no state between the old and the
+  // new levels ever shows; the same error as SetDTR on refusal.
+  void SetLines(TModemLines Lines);
+  // The levels the driver reports for the open port; the same error on refusal.
+  TModemLines Lines() const;
 
  private:
   std::string ResolvedDevice() const;
@@ -70,6 +92,8 @@ class TComPort : public TSerialLines {
   void ApplyToOpenPort(TRTSFlowControl OldRTS);
   void ApplyLineControl(bool DTRChanged, bool RTSChanged);
   void ChangeLines(int Lines, bool OnOff);
+  void PutOpenLines();
+  [[noreturn]] static void FailLineChange(int Error);
   [[noreturn]] void FailOpen(const std::string& What, int Error);
 
   std::string FPort = "COM1";
@@ -80,6 +104,9 @@ class TComPort : public TSerialLines {
   TDTRFlowControl FDTRControl = TDTRFlowControl::dtrDisable;
   TRTSFlowControl FRTSControl = TRTSFlowControl::rtsDisable;
   bool FXonXoff = false;
+  std::optional<TModemLines> FOpenLines;
+  bool FHangUpOnClose = true;
   std::string FDeviceFolder = "/dev";
+  std::string FDevicePath;
   int FFd = -1;
 };

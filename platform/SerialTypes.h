@@ -23,3 +23,10 @@ enum class TDTRFlowControl { dtrDisable, dtrEnable, dtrHandshake };
 enum class TRTSFlowControl { rtsDisable, rtsEnable, rtsHandshake, rtsToggle };
 // What the setup dialog's "Flow control" list offers.
 enum class TFlowControl { fcHardware, fcSoftware, fcNone, fcCustom };
+
+// The levels of the two modem-control lines that key a transmitter; true is raised.
+struct TModemLines {
+  bool DTR = false;
+  bool RTS = false;
+  bool operator==(const TModemLines&) const = default;
+};

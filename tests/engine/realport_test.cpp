@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ComPort.h"
+#include "ptt/SerialLinesOutput.h"
 #include "support/PseudoTerminal.h"
 #include "support/ScriptedDialogs.h"
 #include "support/VoxRig.h"
@@ -18,7 +19,8 @@ TEST(RealPort, RefusedRaiseIsReportedOnceWhileTicksGoOn) {
   ASSERT_TRUE(port.Connected());
 
   TScriptedDialogs dialogs;
-  TVoxRig rig(&port);
+  TSerialLinesOutput output(port);
+  TVoxRig rig(&output);
   // While the report's box is open, ticks keep running inside it and fail again.
   int nested = 0;
   dialogs.whileOpen = [&] {

@@ -1,5 +1,5 @@
 // The serial port component on pseudo-terminals: opening, line settings, name
-// resolution, exclusive use, line changes and one-update settings.
+// resolution, exclusive use, line changes, hang-up-on-close and one-update settings.
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
@@ -154,6 +154,46 @@ TEST(ComPort, ALineChangeThePseudoTerminalRefusesRaisesTheEscapeError) {
     }
     EXPECT_TRUE(port.Connected());
   }
+}
+
+TEST(ComPort, BothLinesInOneCallAndTheirLevelsRaiseTheEscapeErrorWhereThereAreNoModemLines) {
+  TPseudoTerminal pty;
+  TComPort port;
+  port.SetPort(pty.SlavePath());
+  port.SetOpenLines(TModemLines{false, true});
+  port.Open();  // no modem lines to put at their levels is no reason to refuse the port
+  ASSERT_TRUE(port.Connected());
+  EXPECT_EQ(port.DevicePath(), pty.SlavePath());
+  try {
+    port.SetLines({true, false});
+    ADD_FAILURE() << "a refused change of both lines raised nothing";
+  } catch (const EComPort& error) {
+    EXPECT_STREQ(error.what(), "EscapeCommFunction function failed (Error: 25)");
+    EXPECT_EQ(error.Code(), ENOTTY);
+  }
+  EXPECT_THROW(port.Lines(), EComPort);
+  port.Close();
+  EXPECT_EQ(port.DevicePath(), "");
+}
+
+TEST(ComPort, HangUpOnCloseCanBeSwitchedOffAndStaysOffThroughNewSettingsAndReopening) {
+  TPseudoTerminal pty;
+  TComPort port;
+  EXPECT_TRUE(port.HangUpOnClose());
+  port.SetPort(pty.SlavePath());
+  port.Open();
+  EXPECT_NE(SlaveTermios(pty).c_cflag & HUPCL, 0u);
+  port.SetHangUpOnClose(false);
+  EXPECT_EQ(SlaveTermios(pty).c_cflag & HUPCL, 0u) << "at once on the open port";
+  TComPort::TSettings settings = port.Settings();
+  settings.BaudRate = TBaudRate::br19200;
+  port.ApplySettings(settings);
+  EXPECT_EQ(SlaveTermios(pty).c_cflag & HUPCL, 0u);
+  port.Close();
+  port.Open();
+  EXPECT_EQ(SlaveTermios(pty).c_cflag & HUPCL, 0u);
+  port.SetHangUpOnClose(true);
+  EXPECT_NE(SlaveTermios(pty).c_cflag & HUPCL, 0u);
 }
 
 TEST(ComPort, PortsThatCannotBeOpenedRaiseAndStayClosed) {

@@ -1,6 +1,6 @@
 #include "support/VoxRig.h"
 
-TVoxRig::TVoxRig(TSerialLines* lines) : Lines(lines ? *lines : Port) {
+TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) {
   SquelchTrack.SetMax(100);
   SquelchTrack.SetPosition(10);
   DelayTrack.SetMax(100);

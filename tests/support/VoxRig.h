@@ -12,12 +12,12 @@
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
-#include "ptt/SerialLinesOutput.h"
 #include "settings/Log.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
 #include "support/ManualClock.h"
 #include "support/RecordingPort.h"
+#include "support/RecordingPortOutput.h"
 #include "support/ScriptedCapture.h"
 
 class TRecordingMenus final : public TMuteMenuItems {
@@ -33,8 +33,8 @@ class TRecordingMenus final : public TMuteMenuItems {
 };
 
 struct TVoxRig {
-  // lines: the serial lines keying drives; the recording port when none is given.
-  explicit TVoxRig(TSerialLines* lines = nullptr);
+  // output: what keying drives; the recording port when none is given.
+  explicit TVoxRig(TKeyingOutput* output = nullptr);
 
   // Runs n sound ticks (10 ms each) with the given spectrum.
   void Ticks(int n, const TFFTBlock& spectrum);
@@ -53,8 +53,8 @@ struct TVoxRig {
   TSpectrum Spectrum{161, 137};
   TLog Log;
   TRecordingMenus Menus;
-  TSerialLines& Lines;
-  TSerialLinesOutput Output{Lines};
+  TRecordingPortOutput PortOutput{Port};
+  TKeyingOutput& Output;
   TVoxPanel Panel{{PaintBox, SquelchTrack, DelayTrack, LED}};
   TVoxCore Vox{Bass, Output, Panel};
   TTimer& TimerSound = Vox.TimerSound;
