@@ -5,23 +5,12 @@
 #include "engine/PortAudioCapture.h"
 #include "engine/VoxCore.h"
 #include "platform/SimulatedClock.h"
+#include "ptt/NoOutput.h"
 #include "replay/RecordingInput.h"
 
 namespace {
 
 constexpr std::size_t kFramesPerTick = TPortAudioCapture::kSampleRate / 100;  // 441: 10 ms
-
-// Replays key nothing: the trace reads the core's keying state.
-class TNoKeying final : public TKeyingOutput {
- public:
-  void Open() override {}
-  void Close() noexcept override {}
-  void SetKeyed(bool) noexcept override {}
-  TState State() const override { return TState::kIdle; }
-  std::string Failure() const override { return {}; }
-  void Retry() noexcept override {}
-  std::string Describe() const override { return "replay"; }
-};
 
 class TTraceListener final : public TVoxListener {
  public:
@@ -40,7 +29,7 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   auto owned = std::make_unique<TRecordingInput>(std::move(recording));
   TRecordingInput& feed = *owned;
   TPortAudioCapture capture(std::move(owned));
-  TNoKeying output;
+  TNoOutput output;  // replays key nothing: the trace reads the core's keying state
   TTraceListener listener;
   TVoxCore vox(capture, output, listener);
 

@@ -28,14 +28,6 @@ void ShowLook(TLed& led, const TLedLook& look) {
   led.SetOffColor2(look.offColor2);
 }
 
-const char* StateWords(TKeyingOutput::TState state) {
-  switch (state) {
-    case TKeyingOutput::TState::kIdle: return "open";
-    case TKeyingOutput::TState::kKeyed: return "keyed";
-    case TKeyingOutput::TState::kUnavailable: return "not available";
-  }
-  return "";
-}
 }  // namespace
 
 void TVoxPanel::Bind(TVoxCore& vox) {
@@ -93,9 +85,7 @@ void TVoxPanel::ShowLedLook() {
   }
 }
 
-std::string TVoxPanel::OutputHint() const {
-  return vox_->Output().Describe() + " — " + StateWords(vox_->OutputState());
-}
+std::string TVoxPanel::OutputHint() const { return vox_->Output().Describe(); }
 
 void TVoxPanel::Event(TVoxEvent event, const std::string& detail) {
   if (OnEvent) OnEvent(event, detail);

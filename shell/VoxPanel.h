@@ -53,7 +53,7 @@ class TVoxPanel final : public TVoxListener {
   // Brings the LED's colours and hint in line with the core.
   void ShowKeyingState();
   void ShowLedLook();
-  // The LED's hint: the output and what it does now.
+  // The LED's hint: the output and what it does now, in the output's words.
   std::string OutputHint() const;
 
  private:
