@@ -1,0 +1,221 @@
+// The CAT output against Hamlib's own rig server: rigctld with its dummy rig
+// on a loopback port, read back with rigctl. The server is stopped (SIGSTOP)
+// to play a frozen rig. Waits poll the state with generous bounds; nothing
+// here asserts how fast anything is.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ptt/CatOutput.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using TState = TKeyingOutput::TState;
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+int FreeLoopbackPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    throw std::runtime_error("no free loopback port");
+  ::close(s);
+  return ntohs(address.sin_port);
+}
+
+// rigctld with the dummy rig (-P RIG: the dummy takes PTT by CAT) on a
+// loopback port; its own process, continued and ended on every way out.
+class TRigServer {
+ public:
+  explicit TRigServer(int port) : FPort(port) {
+    const std::string portText = std::to_string(port);
+    const char* argv[] = {TALMO_RIGCTLD, "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int error = posix_spawn(&FPid, TALMO_RIGCTLD, &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start rigctld");
+    // Listening is not enough: it must answer.
+    if (!WaitFor([&] { return Ptt() == "0"; }, 20s)) {
+      End();
+      throw std::runtime_error("rigctld does not answer on " + portText);
+    }
+  }
+  ~TRigServer() { End(); }
+  TRigServer(const TRigServer&) = delete;
+  TRigServer& operator=(const TRigServer&) = delete;
+
+  void Freeze() { ::kill(FPid, SIGSTOP); }
+  void Thaw() { ::kill(FPid, SIGCONT); }
+
+  // What rigctl reads from the rig: "1" keyed, "0" not.
+  std::string Ptt() const {
+    const std::string command = std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " t 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    if (!pipe) return "<rigctl failed>";
+    std::string text;
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+
+ private:
+  void End() {
+    if (FPid <= 0) return;
+    ::kill(FPid, SIGCONT);
+    ::kill(FPid, SIGTERM);
+    if (!WaitFor([&] { return ::waitpid(FPid, nullptr, WNOHANG) == FPid; }, 10s)) {
+      ::kill(FPid, SIGKILL);
+      ::waitpid(FPid, nullptr, 0);
+    }
+    FPid = 0;
+  }
+
+  const int FPort;
+  pid_t FPid = 0;
+};
+
+class CatOutput : public testing::Test {
+ protected:
+  std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+  bool WaitForState(TCatOutput& output, TState state, std::chrono::seconds limit = 30s) {
+    return WaitFor([&] { return output.State() == state; }, limit);
+  }
+  // An output open on the server and keyed, as the rig has confirmed.
+  std::unique_ptr<TCatOutput> KeyedOutput() {
+    auto output = std::make_unique<TCatOutput>(2, Address(), 0);
+    output->Open();
+    output->SetKeyed(true);
+    EXPECT_TRUE(WaitForState(*output, TState::kKeyed)) << output->Failure();
+    return output;
+  }
+
+  const int FPort = FreeLoopbackPort();
+};
+
+// Seen with Hamlib 4.5: the first rig of a process waits for an answer far
+// longer than two seconds, later ones give up after half a second. So this
+// test, first in the file, sees the output's own patience run out, and the
+// later frozen-rig test sees Hamlib's time-out; both count as not responding.
+TEST_F(CatOutput, AFrozenRigIsReportedOnceAndComesBackByItself) {
+  TRigServer server(FPort);
+  const auto output = KeyedOutput();
+  ASSERT_EQ(output->State(), TState::kKeyed);
+
+  server.Freeze();
+  output->SetKeyed(false);
+  // SetKeyed() did not wait for the rig: had it waited, the rig would have
+  // answered (idle) or been given up (unavailable) by now.
+  EXPECT_EQ(output->State(), TState::kKeyed);
+  ASSERT_TRUE(WaitForState(*output, TState::kUnavailable));
+  EXPECT_EQ(output->Failure(), "CAT not responding");
+
+  server.Thaw();
+  ASSERT_TRUE(WaitForState(*output, TState::kIdle, 90s)) << output->Failure();
+  EXPECT_EQ(output->Failure(), "");
+  EXPECT_EQ(server.Ptt(), "0");
+  output->SetKeyed(true);
+  ASSERT_TRUE(WaitForState(*output, TState::kKeyed)) << output->Failure();
+  EXPECT_EQ(server.Ptt(), "1");
+}
+
+TEST_F(CatOutput, KeysAndReleasesTheRig) {
+  TRigServer server(FPort);
+  TCatOutput output(2, Address(), 0);
+  output.Open();
+  ASSERT_TRUE(WaitForState(output, TState::kIdle)) << output.Failure();
+  EXPECT_EQ(server.Ptt(), "0");
+
+  output.SetKeyed(true);
+  ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
+  EXPECT_EQ(server.Ptt(), "1");
+  output.SetKeyed(false);
+  ASSERT_TRUE(WaitForState(output, TState::kIdle)) << output.Failure();
+  EXPECT_EQ(server.Ptt(), "0");
+
+  // The newest wish wins.
+  output.SetKeyed(true);
+  output.SetKeyed(false);
+  output.SetKeyed(true);
+  ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
+  EXPECT_EQ(server.Ptt(), "1");
+  EXPECT_EQ(output.Failure(), "");
+
+  output.Close();
+  EXPECT_EQ(output.State(), TState::kUnavailable);
+  EXPECT_EQ(server.Ptt(), "0") << "Close() takes PTT off first";
+}
+
+// Ending with a frozen rig may not hang: the output goes after a bounded wait,
+// and its worker takes PTT off by itself once the rig answers again.
+TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
+  TRigServer server(FPort);
+  auto output = KeyedOutput();
+  ASSERT_EQ(output->State(), TState::kKeyed);
+  server.Freeze();
+  output.reset();
+  server.Thaw();
+  EXPECT_TRUE(WaitFor([&] { return server.Ptt() == "0"; }, 90s));
+}
+
+TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
+  TCatOutput output(2, Address(), 0);
+  try {
+    output.Open();
+    FAIL() << "nothing listens on " << Address();
+  } catch (const EKeyingOutput& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("CAT: " + Address() + ": ", 0), 0u) << error.what();
+  }
+  EXPECT_EQ(output.State(), TState::kUnavailable);
+  EXPECT_NE(output.Failure(), "");
+  output.SetKeyed(true);
+
+  TRigServer server(FPort);
+  output.Retry();
+  ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
+  EXPECT_EQ(output.Failure(), "");
+  EXPECT_EQ(server.Ptt(), "1");
+}
+
+TEST_F(CatOutput, AnUnknownRigModelIsReported) {
+  TCatOutput output(987654, "/dev/null", 9600);
+  try {
+    output.Open();
+    FAIL() << "opened a rig Hamlib does not know";
+  } catch (const EKeyingOutput& error) {
+    EXPECT_STREQ(error.what(), "CAT: Hamlib knows no rig model 987654");
+  }
+  EXPECT_EQ(output.State(), TState::kUnavailable);
+}
+
+}  // namespace
