@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <hamlib/rig.h>
@@ -24,6 +25,40 @@ std::mutex& HamlibLock() {
   return lock;
 }
 
+// Hamlib (4.5) sets LC_NUMERIC to "C" around its number parsing, then back
+// to the name setlocale() gave before, which that very switch has freed. With
+// "C" already in place nothing is freed. The setting is process-wide, so it
+// is counted: the first worker into Hamlib sets "C", the last one out puts
+// the program's own value back.
+class TNumericLocaleC {
+ public:
+  TNumericLocaleC() {
+    TShared& shared = Shared();
+    std::lock_guard lock(shared.Lock);
+    if (shared.Users++ > 0) return;
+    shared.ProgramLocale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  ~TNumericLocaleC() {
+    TShared& shared = Shared();
+    std::lock_guard lock(shared.Lock);
+    if (--shared.Users == 0) std::setlocale(LC_NUMERIC, shared.ProgramLocale.c_str());
+  }
+  TNumericLocaleC(const TNumericLocaleC&) = delete;
+  TNumericLocaleC& operator=(const TNumericLocaleC&) = delete;
+
+ private:
+  struct TShared {
+    std::mutex Lock;
+    int Users = 0;
+    std::string ProgramLocale;
+  };
+  static TShared& Shared() {
+    static TShared shared;
+    return shared;
+  }
+};
+
 // Between two connection attempts; Nudge() and Want() cut it short.
 constexpr milliseconds kReconnectPause{1000};
 constexpr milliseconds kUntilWoken{-1};  // poll() without a time limit
@@ -44,10 +79,10 @@ std::string HamlibError(int code) {
 // (which may be shorter), is not responding, whatever Hamlib calls it.
 bool Silent(int result, bool tooLong) { return tooLong || result == -RIG_ETIMEOUT; }
 
-// The worker takes no signals; the program's other threads get them. Hamlib
-// counts a wait that a signal interrupts (a child process that stops, say)
-// as a time-out, and a write to a socket that rigctld has closed must end in
-// an error the worker reports, not in SIGPIPE ending the program.
+// The worker takes no signals; the program's other threads get them. A
+// handler run on the worker would cut Hamlib's waits short, and a write to a
+// socket that rigctld has closed must end in an error the worker reports, not
+// in SIGPIPE ending the program.
 void BlockSignals() {
   sigset_t all;
   sigfillset(&all);
@@ -155,6 +190,7 @@ void TCatLink::Run() {
 bool TCatLink::Connect() {
   {
     std::lock_guard lock(HamlibLock());
+    const TNumericLocaleC numbersInC;
     FRig = rig_init(FModel);
   }
   if (!FRig) {
@@ -176,6 +212,7 @@ bool TCatLink::Connect() {
   if (result != RIG_OK) {
     Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + FPort + ": " + HamlibError(result));
     std::lock_guard lock(HamlibLock());
+    const TNumericLocaleC numbersInC;
     rig_cleanup(FRig);
     FRig = nullptr;
     CountAttempt(false);
@@ -213,12 +250,14 @@ void TCatLink::Disconnect() {
   bool tooLong = false;
   Call([this] { return rig_close(FRig); }, tooLong);
   std::lock_guard lock(HamlibLock());
+  const TNumericLocaleC numbersInC;
   rig_cleanup(FRig);
   FRig = nullptr;
 }
 
 template <typename TFunction>
 int TCatLink::Call(TFunction function, bool& tooLong) {
+  const TNumericLocaleC numbersInC;
   const int64_t start = Now();
   FCallStart = start;
   const int result = function();

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,6 +23,11 @@
 #include "ptt/CatOutput.h"
 
 extern char** environ;
+
+// A sanitizer build checks for leaks at the end; Hamlib 4.5 keeps two blocks
+// per rig_open() that rig_cleanup() never frees. Nothing calls this in other
+// builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
 
 namespace {
 
@@ -150,6 +156,10 @@ TEST_F(CatOutput, AFrozenRigIsReportedOnceAndComesBackByItself) {
 }
 
 TEST_F(CatOutput, KeysAndReleasesTheRig) {
+  // Hamlib switches the number format to "C" for a while; the program's own
+  // must come back.
+  const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
   TRigServer server(FPort);
   TCatOutput output(2, Address(), 0);
   output.Open();
@@ -174,6 +184,8 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   output.Close();
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_EQ(server.Ptt(), "0") << "Close() takes PTT off first";
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
+  std::setlocale(LC_NUMERIC, oldNumeric.c_str());
 }
 
 // Ending with a frozen rig may not hang: the output goes after a bounded wait,
