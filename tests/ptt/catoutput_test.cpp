@@ -13,16 +13,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "ptt/CatOutput.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 // A sanitizer build checks for leaks at the end; Hamlib 4.5 keeps two blocks
 // per rig_open() that rig_cleanup() never frees. Nothing calls this in other
@@ -57,35 +55,30 @@ int FreeLoopbackPort() {
 }
 
 // rigctld with the dummy rig (-P RIG: the dummy takes PTT by CAT) on a
-// loopback port; its own process, continued and ended on every way out.
+// loopback port, in a child process that ends with the test on every way
+// out, a crash of the test included.
 class TRigServer {
  public:
-  explicit TRigServer(int port) : FPort(port) {
-    const std::string portText = std::to_string(port);
-    const char* argv[] = {TALMO_RIGCTLD, "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int error = posix_spawn(&FPid, TALMO_RIGCTLD, &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start rigctld");
+  explicit TRigServer(int port)
+      : FPort(port), FProcess([port = std::to_string(port)] {
+          ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+          const int null = ::open("/dev/null", O_WRONLY);
+          ::dup2(null, STDOUT_FILENO);
+          ::dup2(null, STDERR_FILENO);
+          ::execl(TALMO_RIGCTLD, "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
+        }) {
     // Listening is not enough: it must answer.
-    if (!WaitFor([&] { return Ptt() == "0"; }, 20s)) {
-      End();
-      throw std::runtime_error("rigctld does not answer on " + portText);
-    }
+    if (!WaitFor([&] { return Ptt() == "0"; }, 20s))
+      throw std::runtime_error("rigctld does not answer on port " + std::to_string(port));
   }
-  ~TRigServer() { End(); }
-  TRigServer(const TRigServer&) = delete;
-  TRigServer& operator=(const TRigServer&) = delete;
 
-  void Freeze() { ::kill(FPid, SIGSTOP); }
-  void Thaw() { ::kill(FPid, SIGCONT); }
+  void Freeze() { FProcess.Kill(SIGSTOP); }
+  void Thaw() { FProcess.Kill(SIGCONT); }
 
   // What rigctl reads from the rig: "1" keyed, "0" not.
   std::string Ptt() const {
-    const std::string command = std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " t 2>/dev/null";
+    const std::string command =
+        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " t 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return "<rigctl failed>";
     std::string text;
@@ -96,19 +89,8 @@ class TRigServer {
   }
 
  private:
-  void End() {
-    if (FPid <= 0) return;
-    ::kill(FPid, SIGCONT);
-    ::kill(FPid, SIGTERM);
-    if (!WaitFor([&] { return ::waitpid(FPid, nullptr, WNOHANG) == FPid; }, 10s)) {
-      ::kill(FPid, SIGKILL);
-      ::waitpid(FPid, nullptr, 0);
-    }
-    FPid = 0;
-  }
-
   const int FPort;
-  pid_t FPid = 0;
+  TChild FProcess;  // killed (stopped or not) and reaped when the server goes
 };
 
 class CatOutput : public testing::Test {
