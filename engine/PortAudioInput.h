@@ -1,5 +1,8 @@
 #pragma once
-// The default sound input through PortAudio: one mono float32 stream.
+// The sound input through PortAudio: one mono float32 stream from the
+// selected device. The default input is PortAudio's default input device; a
+// named ALSA device string or sound server source is opened through the ALSA
+// host API's own device string.
 
 #include <portaudio.h>
 
