@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/AudioDevicePulse.h"
+#include "engine/AudioDeviceWatch.h"
 
 namespace {
 // Small blocks, so each 10 ms tick finds fresh samples.
@@ -18,7 +18,7 @@ constexpr unsigned long kFramesPerBlock = 256;
 // A named device has no PortAudio device entry to suggest a latency; this one
 // keeps ALSA's pulse device and hardware alike from overrunning.
 constexpr PaTime kNamedDeviceLatency = 0.02;
-// How long a look for a sound server source may hold up the window.
+// How long looking for a sound server source may hold up the window.
 constexpr std::chrono::milliseconds kSourceLookLimit{500};
 // ALSA's device that records from the sound server's source named by PULSE_SOURCE.
 constexpr const char* kPulseAlsaDevice = "pulse";
@@ -62,7 +62,8 @@ class TInputTarget {
         if (AlsaDeviceOpens(device.Name)) UseAlsaDevice(device.Name);
         break;
       case TAudioDevice::TKind::Pulse:
-        if (PulseSourceExists(device.Name, kSourceLookLimit)) {
+        watch_ = std::make_unique<TAudioDeviceWatch>();
+        if (watch_->Start(device.Name, kSourceLookLimit)) {
           pulseSource_ = device.Name;
           UseAlsaDevice(kPulseAlsaDevice);
         }
@@ -77,6 +78,8 @@ class TInputTarget {
   bool Reachable() const { return parameters_.device != paNoDevice; }
   const PaStreamParameters* Parameters() const { return &parameters_; }
   const std::optional<std::string>& PulseSource() const { return pulseSource_; }
+  // The watch on the sound server source, for the recording to keep.
+  std::unique_ptr<TAudioDeviceWatch> TakeWatch() { return std::move(watch_); }
 
  private:
   void UseDefaultInput() {
@@ -101,6 +104,7 @@ class TInputTarget {
   PaAlsaStreamInfo alsaInfo_{};
   std::string deviceString_;
   std::optional<std::string> pulseSource_;
+  std::unique_ptr<TAudioDeviceWatch> watch_;
 };
 
 // Names the source in PULSE_SOURCE while ALSA's pulse device connects, and
@@ -129,6 +133,7 @@ class TPulseSourceScope {
 };
 }  // namespace
 
+TPortAudioInput::TPortAudioInput() = default;
 TPortAudioInput::~TPortAudioInput() { Terminate(); }
 
 bool TPortAudioInput::Initialize() {
@@ -156,8 +161,9 @@ bool TPortAudioInput::CanRecord(double sampleRate) {
 
 bool TPortAudioInput::Start(double sampleRate, TBlockHandler handler, void* context) {
   if (!initialized_ || stream_ || !handler) return false;
-  const TInputTarget target(SelectedDevice());
+  TInputTarget target(SelectedDevice());
   if (!target.Reachable()) return false;
+  watch_ = target.TakeWatch();
   handler_ = handler;
   context_ = context;
   {
@@ -165,19 +171,22 @@ bool TPortAudioInput::Start(double sampleRate, TBlockHandler handler, void* cont
     if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, sampleRate, kFramesPerBlock, paNoFlag,
                       &OnStreamBlock, this) != paNoError) {
       stream_ = nullptr;
+      watch_.reset();
       return false;
     }
   }
   if (Pa_StartStream(stream_) != paNoError) {
-    Pa_CloseStream(stream_);
-    stream_ = nullptr;
+    Stop();
     return false;
   }
   return true;
 }
 
-// A stream ends by itself when its device or sound server goes away.
-bool TPortAudioInput::IsRunning() { return stream_ && Pa_IsStreamActive(stream_) == 1; }
+// A stream ends by itself when its device or sound server goes away; one
+// from a sound server source ends when the source goes.
+bool TPortAudioInput::IsRunning() {
+  return stream_ && Pa_IsStreamActive(stream_) == 1 && !(watch_ && watch_->Gone());
+}
 
 void TPortAudioInput::Stop() {
   if (!stream_) return;
@@ -186,12 +195,15 @@ void TPortAudioInput::Stop() {
   if (Pa_IsStreamStopped(stream_) == 0) Pa_AbortStream(stream_);
   Pa_CloseStream(stream_);
   stream_ = nullptr;
+  watch_.reset();
 }
 
-// Runs on PortAudio's audio thread: hand the block on, nothing else.
+// Runs on PortAudio's audio thread: hand the block on, nothing else. Once the
+// source has gone, what comes is another source's audio: none of it is handed on.
 int TPortAudioInput::OnStreamBlock(const void* input, void*, unsigned long frames,
                                    const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
   auto* owner = static_cast<TPortAudioInput*>(self);
+  if (owner->watch_ && owner->watch_->Gone()) return paAbort;
   if (!input) return paContinue;
   return owner->handler_(static_cast<const float*>(input), frames, owner->context_) ? paContinue
                                                                                     : paComplete;
