@@ -252,3 +252,13 @@ e2e_click_centre() {
   y=$((Y + HEIGHT / 2))
   e2e_click "$x" "$y" "${2:-1}"
 }
+
+# e2e__box_shown: true while the program shows a second window (a message box)
+# beside its main window.
+e2e__box_shown() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$TALMO_PID" 2>/dev/null); do
+    [ "$w" != "$TALMO_WIN" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = TALMO ] && return 0
+  done
+  return 1
+}
