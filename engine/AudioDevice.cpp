@@ -41,3 +41,8 @@ TAudioDevice ReadAudioDevice(const TIniFile& iniFile) {
 TIniSetting AudioDeviceSetting(const TAudioDevice& device) {
   return {kAudioSection, kAudioDeviceKey, AudioDeviceValue(device)};
 }
+
+void WriteAudioDevice(TIniFile& iniFile, const TAudioDevice& device) {
+  const TIniSetting setting = AudioDeviceSetting(device);
+  iniFile.WriteString(setting.Section, setting.Ident, setting.Value);
+}

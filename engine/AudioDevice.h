@@ -53,3 +53,5 @@ struct TIniSetting {
 
 // What shutdown writes back for the device.
 TIniSetting AudioDeviceSetting(const TAudioDevice& device);
+// Writes it. Throws EIniFileException as TIniFile::WriteString does.
+void WriteAudioDevice(TIniFile& iniFile, const TAudioDevice& device);

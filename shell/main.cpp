@@ -1,83 +1,42 @@
-// Program entry: create the main window (its FormCreate does the start-up), run
-// the message loop, end the process. Every way out runs the window's teardown once.
-#include <QApplication>
-#include <QIcon>
-#include <QMessageBox>
-#include <QPixmap>
-#include <algorithm>
-#include <iostream>
+// Program entry: the long options pick the front end (the window, the
+// service, the replay, the keying checks); what remains is the "-F" rule's.
+#include <cstdio>
+#include <string>
 
-#include "engine/AudioDevice.h"
 #include "engine/AudioDeviceList.h"
-#include "engine/CaptureRecovery.h"
-#include "engine/PortAudioCapture.h"
-#include "platform/Application.h"
-#include "platform/Handler.h"
-#include "platform/IniFile.h"
-#include "platform/Process.h"
+#include "replay/ReplayCommand.h"
+#include "service/ServiceCommand.h"
+#include "settings/CommandLine.h"
 #include "settings/ConfigPath.h"
-#include "shell/TalmoForm.h"
+#include "shell/WindowCommand.h"
 
 namespace {
-
-// ---- Sound device choice ([AUDIO] DEVICE) and capture recovery -------------
-
-constexpr const char* kListDevicesOption = "--list-devices";
-
-bool Asks(const std::vector<std::string>& params, const char* option) {
-  return std::find(params.begin(), params.end(), option) != params.end();
-}
-
-// "talmo --list-devices": every DEVICE value, one a line, with its name.
-int ListDevices() {
-  for (const std::string& line : AudioDeviceListLines(ListAudioDevices())) std::cout << line << '\n';
-  return 0;
-}
-
-// A capture fault or its end: on standard error, and in a box that leaves the
-// program running (a modal one would stack a box per fault while no one looks).
-void TellCapture(const std::string& line) {
-  std::cerr << "TALMO: " << line << std::endl;
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TApplication::Instance().Title()),
-                              QString::fromStdString(line), QMessageBox::Ok, TApplication::Instance().MainWindow());
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
-  box->show();
-}
-
-void WriteAudioDevice(const std::string& iniFileName, const TAudioDevice& device) {
-  const TIniSetting setting = AudioDeviceSetting(device);
-  TIniFile(iniFileName).WriteString(setting.Section, setting.Ident, setting.Value);
-}
-
-// ----------------------------------------------------------------------------
-
+constexpr const char* kProgram = "talmo";
+constexpr const char* kVersion = "talmo 1.0.22";
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> params(argv + 1, argv + argc);
-  if (Asks(params, kListDevicesOption)) return ListDevices();  // no window, no display needed
-
-  QApplication app(argc, argv);
-  TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
-
-  TPortAudioCapture bass;
-  // The sound input the settings choose, before start-up records from it.
-  bass.SelectDevice(ReadAudioDevice(TIniFile(ConfigFilePath(params, WorkingDirectory()))));
-  TTalmoForm form(bass, params);
-  TTimer timerCapture{TCaptureRecovery::kCheckMs, false};
-  TCaptureRecovery captureRecovery(bass, timerCapture, &TellCapture);
-  TApplication::Instance().SetMainWindow(&form);
-  TProcess::SetTeardown([&form, &bass, &captureRecovery] {
-    captureRecovery.Stop();
-    RunHandler([&form] { form.FormDestroy(); });
-    RunHandler([&form, &bass] { WriteAudioDevice(form.IniFileName, bass.SelectedDevice()); });
-    form.ComPort.Close();  // the lines drop with the port
-  });
-
-  RunHandler([&form] { form.FormCreate(); });
-  form.show();
-  captureRecovery.Start();
-  app.exec();
-  TProcess::End(0);
+  TCommandLine line;
+  try {
+    line = ParseCommandLine(CommandLineParameters(argc, argv));
+  } catch (const ECommandLine& error) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, error.Message.c_str(), UsageText(kProgram).c_str());
+    return 2;
+  }
+  using TMode = TCommandLine::TMode;
+  switch (line.Mode) {
+    case TMode::kHelp: std::fputs(UsageText(kProgram).c_str(), stdout); return 0;
+    case TMode::kVersion: std::puts(kVersion); return 0;
+    case TMode::kHeadless: return RunHeadless(argc, argv, line);
+    case TMode::kReleasePtt: return ReleasePtt(line);
+    case TMode::kReplay: return RunReplayCommand(line);
+    case TMode::kListDevices:
+      for (const std::string& text : AudioDeviceListLines(ListAudioDevices())) std::puts(text.c_str());
+      return 0;
+    case TMode::kTestPtt:
+      std::fprintf(stderr, "%s: not built yet\n", kProgram);
+      return 1;
+    case TMode::kWindow: break;
+  }
+  return RunWindow(argc, argv, line);
 }

@@ -253,6 +253,38 @@ e2e_click_centre() {
   e2e_click "$x" "$y" "${2:-1}"
 }
 
+# ---------------------------------------------------------------- tray and window state
+
+# e2e_wait_main_and_icon [SECONDS]: waits for the program's main window and its
+# tray icon (a tray host must run, e2e_start_tray); sets TALMO_WIN and TALMO_ICON.
+e2e_wait_main_and_icon() {
+  local limit=${1:-20}
+  e2e_wait_until "$limit" e2e__main_window || e2e_fail "no main window within ${limit} s"
+  e2e_wait_until "$limit" e2e__tray_icon || e2e_fail "no tray icon within ${limit} s"
+  e2e_note "main window $TALMO_WIN, tray icon $TALMO_ICON"
+}
+
+e2e__main_window() { TALMO_WIN=$(e2e_window_sized "$TALMO_PID" TALMO -100); }
+e2e__tray_icon() { TALMO_ICON=$(e2e_window_sized "$TALMO_PID" '*' 48); }
+
+# e2e_wm_state WINDOW: the window's ICCCM state as the window manager set it
+# (Normal, Iconic or Withdrawn); empty when it has none.
+e2e_wm_state() {
+  xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
+}
+
+# e2e_shown WINDOW: true when the window is mapped on screen in the normal state.
+e2e_shown() {
+  [ "$(e2e_wm_state "$1")" = Normal ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_hidden WINDOW: true when the window is not on screen.
+e2e_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# e2e_visible_windows: the ids of the program's windows on screen, sorted (a
+# pop-up menu adds one).
+e2e_visible_windows() { xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/null | sort; }
+
 # e2e__box_shown: true while the program shows a second window (a message box)
 # beside its main window.
 e2e__box_shown() {

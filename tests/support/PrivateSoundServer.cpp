@@ -73,7 +73,7 @@ void WriteTone(const std::string& path, int bin, double seconds, double dBFS) {
 
 }  // namespace
 
-TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::string& logFile) {
+TBackgroundProgram::TBackgroundProgram(const std::vector<std::string>& argv, const std::string& logFile) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -84,7 +84,7 @@ TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::st
   posix_spawn_file_actions_destroy(&actions);
 }
 
-TChildProcess::~TChildProcess() {
+TBackgroundProgram::~TBackgroundProgram() {
   if (Running()) {
     kill(pid_, SIGTERM);
     if (!Wait(5)) {
@@ -94,7 +94,7 @@ TChildProcess::~TChildProcess() {
   }
 }
 
-bool TChildProcess::Running() {
+bool TBackgroundProgram::Running() {
   if (pid_ <= 0 || status_) return false;
   int status = 0;
   if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -104,7 +104,7 @@ bool TChildProcess::Running() {
   return true;
 }
 
-std::optional<int> TChildProcess::Wait(double seconds) {
+std::optional<int> TBackgroundProgram::Wait(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (Running()) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<int> TChildProcess::Wait(double seconds) {
 TRunResult RunProgram(const std::vector<std::string>& argv) {
   TScratchFolder folder;
   const std::string output = folder / "output";
-  TChildProcess child(argv, output);
+  TBackgroundProgram child(argv, output);
   TRunResult result;
   if (!child.Started()) return result;
   result.Status = child.Wait(10).value_or(-1);
@@ -156,7 +156,7 @@ TPrivateSoundServer::TPrivateSoundServer(const std::string& asoundrc) {
     problem_ = "pulseaudio, pactl or paplay is not installed";
     return;
   }
-  daemon_ = std::make_unique<TChildProcess>(
+  daemon_ = std::make_unique<TBackgroundProgram>(
       std::vector<std::string>{"pulseaudio", "--system=false", "--exit-idle-time=-1", "--disallow-exit", "-n",
                                "-F", folder_ / "pulse.pa", "--daemonize=no", "--log-target=stderr"},
       folder_ / "pulse.log");
@@ -183,10 +183,10 @@ bool TPrivateSoundServer::Unload(const std::vector<int>& modules) {
   return ok;
 }
 
-std::unique_ptr<TChildProcess> TPrivateSoundServer::Play(const std::string& sink, int bin, double seconds,
+std::unique_ptr<TBackgroundProgram> TPrivateSoundServer::Play(const std::string& sink, int bin, double seconds,
                                                          double dBFS) {
   const std::string file = folder_ / ("tone" + std::to_string(++plays_) + ".wav");
   WriteTone(file, bin, seconds, dBFS);
-  return std::make_unique<TChildProcess>(std::vector<std::string>{"paplay", "--device=" + sink, file},
+  return std::make_unique<TBackgroundProgram>(std::vector<std::string>{"paplay", "--device=" + sink, file},
                                          folder_ / "paplay.log");
 }

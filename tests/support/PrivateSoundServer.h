@@ -14,13 +14,14 @@
 
 #include "support/ScratchFolder.h"
 
-// A program run in the background; stopped and reaped when the object goes.
-class TChildProcess {
+// A program run in the background (unlike TChild, which runs a function of the
+// test in a forked child); stopped and reaped when the object goes.
+class TBackgroundProgram {
  public:
-  explicit TChildProcess(const std::vector<std::string>& argv, const std::string& logFile = "/dev/null");
-  ~TChildProcess();
-  TChildProcess(const TChildProcess&) = delete;
-  TChildProcess& operator=(const TChildProcess&) = delete;
+  explicit TBackgroundProgram(const std::vector<std::string>& argv, const std::string& logFile = "/dev/null");
+  ~TBackgroundProgram();
+  TBackgroundProgram(const TBackgroundProgram&) = delete;
+  TBackgroundProgram& operator=(const TBackgroundProgram&) = delete;
 
   bool Started() const { return pid_ > 0; }
   bool Running();
@@ -55,11 +56,11 @@ class TPrivateSoundServer {
 
   // A sine centred on FFT bin `bin` (bin × 44100 / 1024 Hz) for `seconds` at
   // peak dBFS, played into the sink in the background.
-  std::unique_ptr<TChildProcess> Play(const std::string& sink, int bin, double seconds, double dBFS);
+  std::unique_ptr<TBackgroundProgram> Play(const std::string& sink, int bin, double seconds, double dBFS);
 
  private:
   TScratchFolder folder_;
-  std::unique_ptr<TChildProcess> daemon_;
+  std::unique_ptr<TBackgroundProgram> daemon_;
   bool running_ = false;
   std::string problem_;
   int plays_ = 0;
