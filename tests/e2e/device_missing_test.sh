@@ -11,10 +11,9 @@ e2e_init
 e2e_require xdotool socat
 e2e_start_stack
 
-lines="$E2E_TMP/modemlines.log"
-e2e_start_pty_port "$lines"
+e2e_start_pty_port "$E2E_TMP/modemlines.log"
 e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
-printf '[AUDIO]\r\nDEVICE=PULSE:later.monitor\r\n' >>"$E2E_WORKDIR/TALMO.INI"
+e2e_write_audio_device PULSE:later.monitor
 e2e_start_talmo
 e2e_wait_window TALMO 20
 output="$E2E_TMP/logs/talmo.log"
@@ -22,13 +21,10 @@ e2e_wait_grep 5 "$output" '^TALMO: Sound device PULSE:later\.monitor not availab
   e2e_fail "the missing device was not told"
 e2e_wait_until 5 e2e__box_shown || e2e_fail "no box tells the missing device"
 
-raised() { grep -c 'DTR=1' "$lines" || true; }
-keyed() { [ "$(raised)" -gt 0 ]; }
-
 # The default source is not used instead.
 e2e_tone 1000 1.5 -1
 sleep 3  # a look or two for the device
-[ "$(raised)" -eq 0 ] || e2e_fail "the program keyed while its device was missing"
+[ "$(e2e_raises)" -eq 0 ] || e2e_fail "the program keyed while its device was missing"
 ! e2e_has_capture_stream "$TALMO_PID" || e2e_fail "the program records although its device is missing"
 [ "$(grep -c 'not available' "$output")" -eq 1 ] || e2e_fail "the missing device was told more than once"
 e2e_assert_running "while its device was missing"
@@ -38,7 +34,7 @@ e2e_wait_grep 6 "$output" '^TALMO: Sound device PULSE:later\.monitor is back$' |
   e2e_fail "the device was not told back within two looks"
 e2e_wait_capture 5
 e2e_tone_bg 1000 1.5 -1 later
-e2e_wait_until 5 keyed || e2e_fail "a tone played into the device did not key the transmitter"
+e2e_wait_until 5 e2e_keyed_after 0 || e2e_fail "a tone played into the device did not key the transmitter"
 e2e_wait_play 10
 
 e2e_close_alt_f4 "$TALMO_WIN"

@@ -23,10 +23,9 @@ for value in PULSE:radio.monitor PULSE:speakers.monitor "PULSE:$E2E_SINK.monitor
   awk -v v="$value" '$1 == v { found = 1 } END { exit !found }' <<<"$list" || e2e_fail "$value is not listed"
 done
 
-lines="$E2E_TMP/modemlines.log"
-e2e_start_pty_port "$lines"
+e2e_start_pty_port "$E2E_TMP/modemlines.log"
 e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
-printf '[AUDIO]\r\nDEVICE=PULSE:radio.monitor\r\n' >>"$E2E_WORKDIR/TALMO.INI"
+e2e_write_audio_device PULSE:radio.monitor
 e2e_start_talmo
 e2e_wait_window TALMO 20
 e2e_wait_capture 15
@@ -34,31 +33,27 @@ output="$E2E_TMP/logs/talmo.log"
 source=$(e2e_source_of_capture "$TALMO_PID") || e2e_fail "no capture stream of the program found"
 [ "$source" = radio.monitor ] || e2e_fail "the program records from $source, not radio.monitor"
 
-raised() { grep -c 'DTR=1' "$lines" || true; }
-keyed() { [ "$(raised)" -gt "$1" ]; }
-released() { tail -n 1 "$lines" | grep -q 'DTR=0 RTS=0'; }
-
 # Loud tones elsewhere never key.
 e2e_tone 1000 1.5 -1 speakers
 e2e_tone 1000 1.5 -1 "$E2E_SINK"
 sleep 0.3
-[ "$(raised)" -eq 0 ] || e2e_fail "a tone played into another sink keyed the transmitter"
+[ "$(e2e_raises)" -eq 0 ] || e2e_fail "a tone played into another sink keyed the transmitter"
 
 # The radio keys.
 e2e_tone_bg 1000 1.5 -1 radio
-e2e_wait_until 5 keyed 0 || e2e_fail "a tone played into radio did not key the transmitter"
+e2e_wait_until 5 e2e_keyed_after 0 || e2e_fail "a tone played into radio did not key the transmitter"
 e2e_wait_play 10
-e2e_wait_until 5 released || e2e_fail "the lines were not dropped after the tone"
+e2e_wait_until 5 e2e_released || e2e_fail "the lines were not dropped after the tone"
 
 # The radio's sink goes: told once, and the default sink is not heard instead.
 e2e_remove_sink radio
 e2e_wait_grep 5 "$output" '^TALMO: Sound device PULSE:radio\.monitor not available$' ||
   e2e_fail "the program did not say that its device is gone"
-before=$(raised)
+before=$(e2e_raises)
 e2e_tone 1000 1.5 -1 "$E2E_SINK"
 e2e_tone 1000 1.5 -1 speakers
 sleep 0.3
-[ "$(raised)" -eq "$before" ] || e2e_fail "with its device gone the program keyed on another sink"
+[ "$(e2e_raises)" -eq "$before" ] || e2e_fail "with its device gone the program keyed on another sink"
 sleep 2.5  # more attempts to find the device: still told once
 [ "$(grep -c 'not available' "$output")" -eq 1 ] || e2e_fail "the missing device was told more than once"
 e2e_assert_running "while its device was gone"
@@ -70,11 +65,11 @@ e2e_wait_grep 6 "$output" '^TALMO: Sound device PULSE:radio\.monitor is back$' |
 e2e_wait_until 5 e2e_has_capture_stream "$TALMO_PID" || e2e_fail "no capture stream after the device came back"
 source=$(e2e_source_of_capture "$TALMO_PID") || true
 [ "$source" = radio.monitor ] || e2e_fail "after the return the program records from ${source:-nothing}"
-before=$(raised)
+before=$(e2e_raises)
 e2e_tone_bg 1000 1.5 -1 radio
-e2e_wait_until 5 keyed "$before" || e2e_fail "the returned device did not key the transmitter"
+e2e_wait_until 5 e2e_keyed_after "$before" || e2e_fail "the returned device did not key the transmitter"
 e2e_wait_play 10
-e2e_wait_until 5 released || e2e_fail "the lines were not dropped after the tone"
+e2e_wait_until 5 e2e_released || e2e_fail "the lines were not dropped after the tone"
 
 e2e_close_alt_f4 "$TALMO_WIN"
 e2e_expect_exit 0 15

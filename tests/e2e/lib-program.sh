@@ -294,3 +294,18 @@ e2e__box_shown() {
   done
   return 1
 }
+
+# e2e_write_audio_device VALUE: adds section AUDIO with DEVICE=VALUE to TALMO.INI
+# (after e2e_write_ini).
+e2e_write_audio_device() {
+  printf '[AUDIO]\r\nDEVICE=%s\r\n' "$1" >>"$E2E_WORKDIR/TALMO.INI"
+}
+
+# e2e_raises: how often the modem-line log (e2e_start_pty_port) shows DTR raised.
+e2e_raises() { grep -c 'DTR=1' "$TALMO_MODEMLINES_LOG" || true; }
+
+# e2e_keyed_after N: true once DTR has been raised more than N times.
+e2e_keyed_after() { [ "$(e2e_raises)" -gt "$1" ]; }
+
+# e2e_released: true when the last line request dropped both lines.
+e2e_released() { tail -n 1 "$TALMO_MODEMLINES_LOG" | grep -q 'DTR=0 RTS=0'; }
