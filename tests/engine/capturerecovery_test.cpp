@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/CaptureRecovery.h"
 #include "engine/PortAudioCapture.h"
+#include "engine/VoxCore.h"
 #include "platform/Timer.h"
 #include "support/FeedAudioInput.h"
 #include "support/ManualClock.h"
+#include "support/RecordingOutput.h"
 
 namespace {
 
@@ -224,6 +229,59 @@ TEST_F(RecoveryTest, StoppedRecoveryNoLongerTouchesTheCapture) {
   EXPECT_EQ(feed_->StartCount(), 1);
   EXPECT_TRUE(lines_.empty());
   EXPECT_FALSE(timerCapture_.Enabled());
+}
+
+// The VOX core on the capture: a loud tone keys it; when the stream stops
+// delivering, the last audio is not analysed on and on, so the transmitter
+// drops one hang time after the stall is noticed, and no keying comes while
+// the device is gone.
+TEST(RecoveryVoxTest, NoKeyingOnStaleAudioOrWhileTheDeviceIsGone) {
+  TManualClock clock;  // before every timer
+  auto input = std::make_unique<TFeedAudioInput>();
+  TFeedAudioInput& feed = *input;
+  TPortAudioCapture capture(std::move(input));
+  TRecordingOutput output;
+  TVoxListener listener;
+  TVoxCore vox(capture, output, listener);
+  TTimer timerCapture{1000, false};
+  TLines lines;
+  TCaptureRecovery recovery(capture, timerCapture, [&](const std::string& line) { lines.push_back(line); });
+
+  capture.BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
+  capture.BASS_RecordInit(-1);
+  vox.RecordChannel = capture.BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
+  vox.TimerLED.SetEnabled(false);
+  recovery.Start();
+
+  // The sound card: 5 ms of a full-scale tone on bin 9 every 5 ms while it delivers.
+  bool delivering = true;
+  std::size_t sample = 0;
+  TTimer card{5, true};
+  card.SetOnTimer([&] {
+    if (!delivering) return;
+    std::vector<float> block(220);
+    for (float& v : block) v = float(std::sin(2.0 * std::numbers::pi * 9.0 * double(sample++) / 1024.0));
+    feed.Feed(block);
+  });
+
+  clock.Advance(1000);
+  ASSERT_TRUE(vox.TxActive) << "the tone keys";
+  delivering = false;  // the stream runs on but brings nothing
+  clock.Advance(TPortAudioCapture::kStallCalls * TVoxCore::kSoundTickMs + vox.HangTimeMs + 50);
+  EXPECT_FALSE(vox.TxActive) << "released one hang time after the audio stopped coming";
+  EXPECT_FALSE(output.keyedNow);
+
+  delivering = true;
+  clock.Advance(1000);
+  ASSERT_TRUE(vox.TxActive) << "keys again when audio flows";
+  feed.SetStartWorks(false);
+  feed.Vanish();
+  clock.Advance(vox.HangTimeMs + 50);
+  EXPECT_FALSE(vox.TxActive);
+  const std::size_t keyings = output.calls.size();
+  clock.Advance(5000);
+  EXPECT_EQ(output.calls.size(), keyings) << "nothing keys while the device is gone";
+  EXPECT_EQ(lines, TLines{"Capture stopped: the sound input ended"});
 }
 
 }  // namespace
