@@ -12,6 +12,7 @@
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
 #include "settings/Log.h"
+#include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr unsigned kMsPerDelayStep = 20;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
+  TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
   bass_.BASS_Init(-1, kSampleRate, 0, reinterpret_cast<void*>(winId()), nullptr);  // result not needed
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
   LevelMeter.Spectrum = AppSpectrum;
@@ -35,7 +37,6 @@ void TTalmoForm::FormCreate() {
   ReadConfiguration();
   OpenComPort();
   CreateMenus();
-  TApplication::Instance().SetTitle(kTitle);
   TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
   CreateAboutDialog();
 
@@ -75,8 +76,8 @@ void TTalmoForm::OpenComPort() {
   ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
   try {
     ComPort.Open();
-  } catch (const EComPort&) {
-    TApplication::Instance().MessageBox("Defined COM Port not available");
+  } catch (const EComPort& error) {
+    TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
   } catch (const std::exception&) {
     TApplication::Instance().MessageBox("Serial port error");
   }
