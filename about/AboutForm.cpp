@@ -149,12 +149,14 @@ void TAboutBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) FitCaption();
 }
 
-// The window manager draws the caption in its own bold font between the frame's
-// icon and its buttons, and cuts what does not fit. The box widens to leave room
-// for the whole caption; the contents stay where they are, the OK button centred.
+// The window manager draws the caption in its own bold font, usually larger than
+// the dialog's text, between the frame's icon and its buttons, and cuts what does
+// not fit. The box widens to leave room for the whole caption; the contents stay
+// where they are, the OK button centred.
 void TAboutBox::FitCaption() {
   QFont captionFont = font();
   captionFont.setBold(true);
+  captionFont.setPointSizeF(captionFont.pointSizeF() * CaptionFontScale);
   const QFontMetrics metrics(captionFont);
   const int needed = metrics.horizontalAdvance(windowTitle()) + CaptionFrameRoom * metrics.height();
   const int extra = std::max(0, needed - DesignedWidth);

@@ -25,9 +25,11 @@ class TAboutBox : public QDialog {
   static constexpr int DesignedHeight = 182;
   static constexpr int PanelWidth = 281;
   static constexpr int OKButtonLeft = 111;
-  // Room a window frame takes beside its caption (icon, buttons, margins), in
-  // heights of the caption's font.
-  static constexpr int CaptionFrameRoom = 6;
+  // What a window manager's caption font is taken to be, against the box's own
+  // font made bold; and the room its frame takes beside the caption (icon,
+  // buttons, margins), in heights of that font.
+  static constexpr double CaptionFontScale = 1.3;
+  static constexpr int CaptionFrameRoom = 5;
 
   explicit TAboutBox(QWidget* parent = nullptr);
 

@@ -134,7 +134,9 @@ TEST(AboutBox, ACaptionTooLongForTheFrameWidensTheBoxAroundTheSameContents) {
   const QString caption = "Soundcard based Control VOX System";
   QFont bold = box.font();
   bold.setBold(true);
-  const int needed = QFontMetrics(bold).horizontalAdvance(caption) + TAboutBox::CaptionFrameRoom * QFontMetrics(bold).height();
+  bold.setPointSizeF(bold.pointSizeF() * TAboutBox::CaptionFontScale);
+  const QFontMetrics metrics(bold);
+  const int needed = metrics.horizontalAdvance(caption) + TAboutBox::CaptionFrameRoom * metrics.height();
   ASSERT_GT(needed, 296) << "the case needs a caption that does not fit the designed width";
 
   box.setWindowTitle(caption);
