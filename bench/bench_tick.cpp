@@ -14,15 +14,14 @@
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "engine/AudioInput.h"
-#include "engine/Keying.h"
-#include "engine/LevelMeter.h"
 #include "engine/PortAudioCapture.h"
-#include "platform/Button.h"
+#include "engine/VoxCore.h"
 #include "platform/PaintBox.h"
 #include "platform/SerialLines.h"
-#include "platform/Timer.h"
 #include "platform/TrackBar.h"
+#include "ptt/SerialLinesOutput.h"
 #include "settings/Log.h"
+#include "shell/VoxPanel.h"
 
 namespace {
 
@@ -70,14 +69,13 @@ struct TTickRig {
   TTickRig() {
     capture->BASS_Init(-1, 44100, 0, nullptr, nullptr);
     capture->BASS_RecordInit(-1);
-    meter.RecordChannel = capture->BASS_RecordStart(44100, 1, 0, &RecordProc, nullptr);
+    vox.RecordChannel = capture->BASS_RecordStart(44100, 1, 0, &RecordProc, nullptr);
     squelch.SetMax(100);
     squelch.SetPosition(10);
     delay.SetMax(100);
     delay.SetPosition(50);
     paintBox.setGeometry(0, 8, 161, 137);
     led.setGeometry(132, 152, 30, 29);
-    mute.SetCaption("MUTE");
     spectrum.BackColor = clBlack;
     spectrum.BinStep = 2;
     spectrum.MaxBarHeight = 300;
@@ -85,8 +83,11 @@ struct TTickRig {
     spectrum.BarWidth = 3;
     spectrum.PeakColor = clRed;
     spectrum.DrawStyle = 1;
-    meter.Spectrum = &spectrum;
-    meter.Log = &log;  // tracing off
+    panel.Spectrum = &spectrum;
+    panel.Bind(vox);
+    vox.Log = &log;  // tracing off
+    vox.TimerSound.SetEnabled(false);  // the benchmark calls the tick itself
+    vox.TimerLED.SetEnabled(false);
     for (int i = 0; i < 32; ++i) feed->Push(tone);  // a filled ring
   }
 
@@ -94,17 +95,15 @@ struct TTickRig {
   TPushedInput* feed = new TPushedInput;  // owned by the capture below
   std::unique_ptr<TPortAudioCapture> capture =
       std::make_unique<TPortAudioCapture>(std::unique_ptr<TAudioInput>(feed));
-  TTimer timerSound{10, false};
-  TTimer timerLED{0, false};
   TTrackBar squelch, delay;
   TLed led;
-  TButton mute;
   TPaintBox paintBox;
   TClosedPort port;
+  TSerialLinesOutput output{port};
   TSpectrum spectrum{161, 137};
   TLog log;
-  TKeying keying{{timerLED, delay, led, port}};
-  TLevelMeter meter{{*capture, timerSound, squelch, mute, paintBox, keying}};
+  TVoxPanel panel{{paintBox, squelch, delay, led}};
+  TVoxCore vox{*capture, output, panel};
 };
 
 void BM_BareFetch(benchmark::State& state) {
@@ -112,7 +111,7 @@ void BM_BareFetch(benchmark::State& state) {
   TFFTBlock buffer{};
   for (auto _ : state) {
     rig.feed->Push(rig.tone);
-    rig.capture->BASS_ChannelGetData(rig.meter.RecordChannel, buffer.data(), BASS_DATA_FFT1024);
+    rig.capture->BASS_ChannelGetData(rig.vox.RecordChannel, buffer.data(), BASS_DATA_FFT1024);
     benchmark::DoNotOptimize(buffer);
   }
 }
@@ -120,11 +119,11 @@ BENCHMARK(BM_BareFetch);
 
 void BM_WholeTick(benchmark::State& state) {
   TTickRig rig;
-  for (int i = 0; i < 100; ++i) rig.meter.TimerSoundTimer();  // warm up: keyed, bars up
+  for (int i = 0; i < 100; ++i) rig.vox.TimerSoundTimer();  // warm up: keyed, bars up
   const long before = gAllocations.load();
   for (auto _ : state) {
     rig.feed->Push(rig.tone);
-    rig.meter.TimerSoundTimer();
+    rig.vox.TimerSoundTimer();
   }
   state.counters["allocs_per_tick"] =
       benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
+#include "platform/ExitGuard.h"
 #include "platform/Handler.h"
 
 TApplication& TApplication::Instance() {
@@ -51,16 +53,31 @@ void TApplication::ShowException(const std::string& text) {
 }
 
 void TApplication::Restore() {
-  if (mainWindow_ && mainWindow_->isMinimized()) mainWindow_->showNormal();
+  if (!mainWindow_) return;
+  // "Show desktop" hides every window without minimising it: Qt still takes the
+  // window for shown, and a window manager ignores a request to map a window it
+  // hid itself. Passing through the minimised state turns that into the one
+  // request every window manager honours, a minimised window asking to be normal.
+  QWindow* window = mainWindow_->windowHandle();
+  if (mainWindow_->isVisible() && !mainWindow_->isMinimized() && window && !window->isExposed())
+    mainWindow_->showMinimized();
+  if (mainWindow_->isMinimized()) mainWindow_->showNormal();
 }
 
-void ReportHandlerError(const std::string& text) {
-  try {
-    TApplication::Instance().ShowException(text);
-  } catch (const TProcessEnded&) {
-    throw;
-  } catch (...) {
-    // The report itself failed (no display, say): standard error is what is left.
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+TApplication::TApplication() {
+  SetHandlerErrorReport([](const std::string& text) {
+    // On the way out behind the program's back the display may be gone.
+    if (TExitGuard::Running()) {
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return;
+    }
+    try {
+      TApplication::Instance().ShowException(text);
+    } catch (const TProcessEnded&) {
+      throw;
+    } catch (...) {
+      // The report itself failed (no display, say): standard error is what is left.
+      std::fprintf(stderr, "%s\n", text.c_str());
+    }
+  });
 }

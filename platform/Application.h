@@ -33,13 +33,16 @@ class TApplication {
   // report is open, further reports go to standard error.
   void ShowException(const std::string& text);
 
-  // Brings a minimised main window back.
+  // Brings a minimised main window back, and one the window manager hid
+  // without minimising it (show desktop); does nothing to a window on screen.
   void Restore();
 
   // nullptr restores Qt's boxes.
   void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
 
  private:
+  // The application is the default error report of every handler.
+  TApplication();
   TDialogs& Dialogs() { return dialogs_ ? *dialogs_ : QtDialogs(); }
 
   mutable std::string title_;

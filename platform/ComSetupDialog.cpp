@@ -49,11 +49,9 @@ void FillBaudRates(QComboBox* List, TBaudRate Current) {
 }
 
 void FillPorts(QComboBox* List, const std::string& Current, const std::vector<std::string>& PortNames) {
-  int selected = -1;
-  for (const std::string& name : PortNames) {
-    if (selected < 0 && SameTextIgnoringCase(name, Current)) selected = List->count();
-    List->addItem(QString::fromStdString(name));
-  }
+  // The exact name wins over one that differs only in case.
+  int selected = PortNameIndex(PortNames, Current);
+  for (const std::string& name : PortNames) List->addItem(QString::fromStdString(name));
   if (selected < 0) {
     List->insertItem(0, QString::fromStdString(Current));
     selected = 0;

@@ -1,17 +1,19 @@
 #include "platform/FileContents.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <string_view>
 
 namespace {
 
-// Closes a descriptor when it leaves scope unless released.
+// Closes a descriptor when it leaves scope.
 class TFileDescriptor {
  public:
   explicit TFileDescriptor(int Fd) : FFd(Fd) {}
@@ -19,13 +21,6 @@ class TFileDescriptor {
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
   int Get() const { return FFd; }
-  // Closes now and reports whether the close succeeded (it can report a
-  // delayed write error).
-  bool Close() {
-    const int Fd = FFd;
-    FFd = -1;
-    return ::close(Fd) == 0;
-  }
 
  private:
   int FFd;
@@ -50,27 +45,95 @@ std::string FolderOf(const std::string& Path) {
   return Path.substr(0, Slash);
 }
 
-// The file a write must replace: the target of a symbolic link, so that the
-// link survives, otherwise the path itself.
-std::string ResolvedTarget(const std::string& Path) {
-  struct stat Info {};
-  if (::lstat(Path.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode)) {
-    char Buffer[PATH_MAX];
-    if (::realpath(Path.c_str(), Buffer) != nullptr) return Buffer;
-  }
-  return Path;
+std::string NameOf(const std::string& Path) {
+  const auto Slash = Path.rfind('/');
+  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
-// Creates a fresh temporary file next to Target; -1 on failure.
+// As many links as the system itself follows in one path (SYMLOOP_MAX).
+constexpr int kMaxLinkHops = 40;
+
+// The file a write must replace: the end of a chain of symbolic links, so that
+// every link survives, or the path itself when it is no link. A relative link
+// counts from the folder the link is in; a link to a file that does not exist
+// yet names the file to create. Empty for a loop or an unreadable link.
+std::string ResolvedTarget(const std::string& Path) {
+  std::string Current = Path;
+  for (int Hop = 0; Hop <= kMaxLinkHops; ++Hop) {
+    struct stat Info {};
+    if (::lstat(Current.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return Current;
+    char Buffer[PATH_MAX];
+    const ssize_t Length = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= sizeof Buffer) return {};
+    const std::string Link(Buffer, static_cast<std::size_t>(Length));
+    Current = Link.front() == '/' ? Link : FolderOf(Current) + "/" + Link;
+  }
+  return {};
+}
+
+std::string TemporaryPrefix(const std::string& Target) { return Target + ".tmp"; }
+
+bool IsDecimal(std::string_view Text) {
+  return !Text.empty() && Text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Entry is a name CreateTemporaryFile gives for the file named Name:
+// Name + ".tmp" + process id + "-" + counter.
+bool IsTemporaryNameOf(std::string_view Entry, const std::string& Name) {
+  const std::string Prefix = TemporaryPrefix(Name);
+  if (!Entry.starts_with(Prefix)) return false;
+  Entry.remove_prefix(Prefix.size());
+  const std::size_t Dash = Entry.find('-');
+  return Dash != std::string_view::npos && IsDecimal(Entry.substr(0, Dash)) && IsDecimal(Entry.substr(Dash + 1));
+}
+
+bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+// Creates a fresh temporary file next to Target and holds a lock on it until
+// the descriptor is closed, which tells RemoveLeftovers that its writer is
+// still at work; -1 on failure.
 int CreateTemporaryFile(const std::string& Target, std::string& TempPath) {
   static std::atomic<unsigned> Counter{0};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
+    TempPath = TemporaryPrefix(Target) + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
     // 0666 lets the umask decide a new file's permissions, as for any new file.
     const int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (Fd >= 0 || errno != EEXIST) return Fd;
+    if (Fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // A file system without locks just goes without the protection.
+    while (::flock(Fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    // Between the open and the lock a clean-up may have taken the file for a
+    // leftover and removed it: start again under another name.
+    struct stat Info {};
+    if (::fstat(Fd, &Info) == 0 && Info.st_nlink > 0) return Fd;
+    ::close(Fd);
   }
   return -1;
+}
+
+// Removes the temporary files that writers killed part way left next to
+// Target. Only names of Target's own pattern that are regular files and that
+// no writer holds locked go; a failure leaves the file for the next time.
+void RemoveLeftovers(const std::string& Target) {
+  const std::string Folder = FolderOf(Target);
+  const std::string Name = NameOf(Target);
+  DIR* Listing = ::opendir(Folder.c_str());
+  if (Listing == nullptr) return;
+  while (const dirent* Entry = ::readdir(Listing)) {
+    if (!IsTemporaryNameOf(Entry->d_name, Name)) continue;
+    const std::string Path = Folder + "/" + Entry->d_name;
+    TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat Held {};
+    struct stat Named {};
+    if (File.Get() < 0 || ::fstat(File.Get(), &Held) != 0 || !S_ISREG(Held.st_mode)) continue;
+    if (::flock(File.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+    // The name must still be the file locked, not one a writer made since.
+    if (::lstat(Path.c_str(), &Named) == 0 && SameFile(Named, Held)) ::unlink(Path.c_str());
+  }
+  ::closedir(Listing);
 }
 
 void FlushFolder(const std::string& Folder) {
@@ -109,9 +172,11 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents) {
 
 bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
   const std::string Target = ResolvedTarget(Path);
+  if (Target.empty()) return false;
   struct stat Old {};
   const bool HadOld = ::stat(Target.c_str(), &Old) == 0;
   if (HadOld && !S_ISREG(Old.st_mode)) return false;
+  RemoveLeftovers(Target);
 
   std::string TempPath;
   TFileDescriptor Temp(CreateTemporaryFile(Target, TempPath));
@@ -125,7 +190,7 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
     Ok = ::fchmod(Temp.Get(), Old.st_mode & 07777) == 0;
   }
   Ok = Ok && ::fsync(Temp.Get()) == 0;
-  Ok = Temp.Close() && Ok;
+  // The lock stays until the rename is done, so no clean-up takes the file.
   Ok = Ok && ::rename(TempPath.c_str(), Target.c_str()) == 0;
   if (!Ok) {
     ::unlink(TempPath.c_str());

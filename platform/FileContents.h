@@ -14,7 +14,13 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents);
 // leaves either the old or the new file, never a torn one: writes a temporary
 // file in the same folder, flushes it to disk, gives it the old file's
 // permissions (and owner, where allowed), renames it over the old one and
-// flushes the folder. A symbolic link is followed and its target replaced.
-// Returns false, with the old file untouched and no temporary file left, when
-// any step fails.
+// flushes the folder. A symbolic link is followed to the end of its chain
+// (relative links from the link's own folder; a link to a missing file
+// creates that file) and the target is replaced in the target's folder, so the
+// links stay. Temporary files that earlier writers of the same target left
+// when they were killed are removed first: only names of this writer's own
+// pattern for that file (target name + ".tmp" + process id + "-" + number)
+// that no writer at work holds. Returns false, with the old file untouched
+// and no temporary file of this call left, when any step fails or the link
+// chain loops.
 bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents);

@@ -5,12 +5,16 @@
 // of crossing the event loop.
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/Process.h"
 
+// Hands an error that left a handler to the front end's report (the window's
+// error box); standard error until a front end installs one.
 void ReportHandlerError(const std::string& text);
+void SetHandlerErrorReport(std::function<void(const std::string&)> report);
 
 template <class Handler>
 void RunHandler(Handler&& handler) {

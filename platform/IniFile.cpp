@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+// The line end of new files, and of files that have none yet.
+constexpr std::string_view kDefaultLineEnd = "\r\n";
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
@@ -33,11 +34,17 @@ struct TLine {
   std::size_t Next;
 };
 
+// A line ends at LF, at a run of CRs followed by LF (CR LF, and CR CR LF from
+// a CR LF file converted twice), or at a CR that no LF follows (CR-only files).
 TLine LineAt(std::string_view Text, std::size_t Begin) {
-  const std::size_t Feed = Text.find('\n', Begin);
-  if (Feed == std::string_view::npos) return {Begin, Text.size(), Text.size()};
-  const std::size_t End = (Feed > Begin && Text[Feed - 1] == '\r') ? Feed - 1 : Feed;
-  return {Begin, End, Feed + 1};
+  const std::size_t End = Text.find_first_of("\r\n", Begin);
+  if (End == std::string_view::npos) return {Begin, Text.size(), Text.size()};
+  if (Text[End] == '\n') return {Begin, End, End + 1};
+  std::size_t AfterCarriageReturns = End;
+  while (AfterCarriageReturns < Text.size() && Text[AfterCarriageReturns] == '\r') ++AfterCarriageReturns;
+  if (AfterCarriageReturns < Text.size() && Text[AfterCarriageReturns] == '\n')
+    return {Begin, End, AfterCarriageReturns + 1};
+  return {Begin, End, End + 1};
 }
 
 bool IsSectionHeader(std::string_view Content, std::string_view& Name) {
@@ -63,12 +70,21 @@ struct TLocation {
   bool SectionFound = false;
   std::size_t InsertAt = 0;     // after the section's last key line, or its header
   bool KeyFound = false;
+  std::size_t AfterEquals = 0;  // just after the key's '='
   std::size_t ValueBegin = 0;   // the value's first non-blank character after '='
   std::size_t ValueEnd = 0;     // the end of the line's content
 };
 
 std::size_t SkipByteOrderMark(std::string_view Text) {
   return Text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// The line end the file already uses, taken from its first line, so that
+// added lines match it.
+std::string_view LineEndOf(std::string_view Text) {
+  const TLine First = LineAt(Text, SkipByteOrderMark(Text));
+  if (First.Next == First.End) return kDefaultLineEnd;
+  return Text.substr(First.End, First.Next - First.End);
 }
 
 TLocation Locate(std::string_view Text, std::string_view Section, std::string_view Ident) {
@@ -95,6 +111,7 @@ TLocation Locate(std::string_view Text, std::string_view Section, std::string_vi
         std::size_t ValueBegin = Line.Begin + Equals + 1;
         while (ValueBegin < Line.End && IsBlank(Text[ValueBegin])) ++ValueBegin;
         Found.KeyFound = true;
+        Found.AfterEquals = Line.Begin + Equals + 1;
         Found.ValueBegin = ValueBegin;
         Found.ValueEnd = Line.End;
         return Found;
@@ -112,8 +129,36 @@ std::string SingleLine(std::string_view Value) {
   return Result;
 }
 
-bool EndsWithLineFeed(std::string_view Text, std::size_t Pos) {
-  return Pos > 0 && Text[Pos - 1] == '\n';
+bool EndsWithLineEnd(std::string_view Text, std::size_t Pos) {
+  return Pos > 0 && (Text[Pos - 1] == '\n' || Text[Pos - 1] == '\r');
+}
+
+// Sets Ident in Section to Value within Text, ending added lines with LineEnd.
+void Apply(std::string& Text, std::string_view LineEnd, const TIniEntry& Entry) {
+  const std::string NewValue = SingleLine(Entry.Value);
+  const TLocation Found = Locate(Text, Entry.Section, Entry.Ident);
+  if (Found.KeyFound) {
+    // The blanks the user put before the value stay, unless the new value
+    // brings its own: they would add up, one more on every save.
+    const std::size_t From = (!NewValue.empty() && IsBlank(NewValue.front())) ? Found.AfterEquals : Found.ValueBegin;
+    Text.replace(From, Found.ValueEnd - From, NewValue);
+    return;
+  }
+  std::string Added;
+  const std::size_t At = Found.SectionFound ? Found.InsertAt : Text.size();
+  // The line before the new one may be the file's last, without a line end.
+  if (At > 0 && !EndsWithLineEnd(Text, At)) Added += LineEnd;
+  if (!Found.SectionFound) {
+    Added += '[';
+    Added += SingleLine(Trimmed(Entry.Section));
+    Added += ']';
+    Added += LineEnd;
+  }
+  Added += SingleLine(Trimmed(Entry.Ident));
+  Added += '=';
+  Added += NewValue;
+  Added += LineEnd;
+  Text.insert(At, Added);
 }
 
 }  // namespace
@@ -131,31 +176,18 @@ std::string TIniFile::ReadString(std::string_view Section, std::string_view Iden
 }
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) {
+  WriteStrings({{std::string(Section), std::string(Ident), std::string(Value)}});
+}
+
+void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries) {
+  if (Entries.empty()) return;
   std::string Text;
   if (ReadFileContents(FFileName, Text) == TReadResult::Failed)
     throw EIniFileException("Unable to write to " + FFileName);
-
-  const std::string NewValue = SingleLine(Value);
-  const TLocation Found = Locate(Text, Section, Ident);
-  if (Found.KeyFound) {
-    Text.replace(Found.ValueBegin, Found.ValueEnd - Found.ValueBegin, NewValue);
-  } else {
-    std::string Added;
-    const std::size_t At = Found.SectionFound ? Found.InsertAt : Text.size();
-    // The line before the new one may be the file's last, without a line end.
-    if (At > 0 && !EndsWithLineFeed(Text, At)) Added += kLineEnd;
-    if (!Found.SectionFound) {
-      Added += '[';
-      Added += SingleLine(Trimmed(Section));
-      Added += ']';
-      Added += kLineEnd;
-    }
-    Added += SingleLine(Trimmed(Ident));
-    Added += '=';
-    Added += NewValue;
-    Added += kLineEnd;
-    Text.insert(At, Added);
-  }
+  // Taken before the first change: the file's own style, not that of a line
+  // added to a file that had no line end yet.
+  const std::string LineEnd(LineEndOf(Text));
+  for (const TIniEntry& Entry : Entries) Apply(Text, LineEnd, Entry);
   if (!ReplaceFileAtomically(FFileName, Text))
     throw EIniFileException("Unable to write to " + FFileName);
 }

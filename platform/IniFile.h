@@ -7,20 +7,32 @@
 //  - a value in matching double or single quotes is read without them;
 //  - a missing file, section or key reads as the caller's default;
 //  - at most kMaxValueLength characters of a value arrive;
-//  - lines may end with CR LF or LF; lines this writer adds end with CR LF;
+//  - a line ends at LF, at CR, or at CRs followed by LF, so files from any
+//    system read alike: CR LF, LF, CR alone (old Macs), CR CR LF (a CR LF file
+//    converted once too often) and any mix of them;
 //  - a line whose first non-blank character is ';' or '#' is a comment.
 // The first section of a name, and the first key of a name within it, count.
-// Every write rewrites the whole file atomically and leaves every line but the
-// one it changes or adds byte for byte as it was.
+// Every write rewrites the whole file in one atomic replace and leaves every
+// line but the ones it changes or adds byte for byte as it was. Lines it adds
+// end the way the file's first line ends, so the file keeps one style; a new
+// file, or one that is a single line, gets CR LF.
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class EIniFileException : public std::runtime_error {
  public:
   using runtime_error::runtime_error;
+};
+
+// One key to write: Ident in Section gets Value.
+struct TIniEntry {
+  std::string Section;
+  std::string Ident;
+  std::string Value;
 };
 
 class TIniFile {
@@ -41,6 +53,13 @@ class TIniFile {
   // split the line. Throws EIniFileException("Unable to write to <path>") when
   // the file cannot be read or replaced; the old file is then left intact.
   void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
+
+  // Applies every entry to the file's text in order, as WriteString would (a
+  // later entry sees what the earlier ones changed or added), then replaces
+  // the file once: a crash or kill part way leaves the old file or the new
+  // one, never some of the keys written. The same errors as WriteString, with
+  // nothing written. No entries: the file is left alone.
+  void WriteStrings(const std::vector<TIniEntry>& Entries);
 
   const std::string& FileName() const { return FFileName; }
 

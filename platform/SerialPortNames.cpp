@@ -73,6 +73,26 @@ std::string ResolveSerialPortName(const std::string& Name, const std::string& De
   return FindEntry(DeviceFolder, Name, IsCharacterDevice).string();
 }
 
+bool SameSerialPort(const std::string& A, const std::string& B, const std::string& DeviceFolder) {
+  const std::string deviceA = ResolveSerialPortName(A, DeviceFolder);
+  const std::string deviceB = ResolveSerialPortName(B, DeviceFolder);
+  struct stat infoA {};
+  struct stat infoB {};
+  if (deviceA.empty() || deviceB.empty() || ::stat(deviceA.c_str(), &infoA) != 0 ||
+      ::stat(deviceB.c_str(), &infoB) != 0)
+    return SameTextIgnoringCase(A, B);
+  if (S_ISCHR(infoA.st_mode) && S_ISCHR(infoB.st_mode)) return infoA.st_rdev == infoB.st_rdev;
+  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+int PortNameIndex(const std::vector<std::string>& Names, const std::string& Name) {
+  if (const auto exact = std::find(Names.begin(), Names.end(), Name); exact != Names.end())
+    return static_cast<int>(exact - Names.begin());
+  for (size_t i = 0; i < Names.size(); ++i)
+    if (SameTextIgnoringCase(Names[i], Name)) return static_cast<int>(i);
+  return -1;
+}
+
 std::vector<std::string> EnumerateSerialPorts(const std::string& Root) {
   std::vector<std::string> ttys;
   std::error_code ec;

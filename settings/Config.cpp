@@ -63,11 +63,15 @@ void WriteParameterBlock(TLog& Log, const TParameterBlock& Values) {
   Log.Write(1, "-----------------------------------------");
 }
 
-void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values) {
-  TIniFile IniFile(IniFileName.empty() ? ConfigFilePath({}, WorkingDirectory()) : IniFileName);
-  IniFile.WriteString(kSection, "COMPORT", Values.ComPort);
-  IniFile.WriteString(kSection, "BAUDRATE", std::to_string(ConfigNumberFromPortRate(Values.BaudRate)));
-  IniFile.WriteString(kSection, "TRACE", Values.TraceEnabled ? "YES" : "NOT");
-  IniFile.WriteString(kSection, "GAIN", std::to_string(Values.Gain));
-  IniFile.WriteString(kSection, "DELAY", std::to_string(Values.Delay));
+void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
+                   const std::vector<TIniEntry>& More) {
+  std::vector<TIniEntry> Entries = {
+      {kSection, "COMPORT", Values.ComPort},
+      {kSection, "BAUDRATE", std::to_string(ConfigNumberFromPortRate(Values.BaudRate))},
+      {kSection, "TRACE", Values.TraceEnabled ? "YES" : "NOT"},
+      {kSection, "GAIN", std::to_string(Values.Gain)},
+      {kSection, "DELAY", std::to_string(Values.Delay)},
+  };
+  Entries.insert(Entries.end(), More.begin(), More.end());
+  TIniFile(IniFileName.empty() ? ConfigFilePath({}, WorkingDirectory()) : IniFileName).WriteStrings(Entries);
 }

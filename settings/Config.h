@@ -9,6 +9,7 @@
 #include "settings/TextHelpers.h"
 
 #include <string>
+#include <vector>
 
 // The start-up reads, one call per key in the order the start-up makes them.
 // A missing file, section or key gives the key's default; a number that is no
@@ -58,7 +59,10 @@ struct TSavedSettings {
 };
 
 // Writes COMPORT, BAUDRATE, TRACE ("YES" or "NOT"), GAIN and DELAY in this
-// order into IniFileName (the default file in the working directory when it
-// is empty). Each key is one atomic rewrite; an EIniFileException from a
-// failing key leaves that key and the ones after it unwritten.
-void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values);
+// order into section SETTINGS of IniFileName (the default file in the working
+// directory when it is empty), then More, the keys of other sections, in their
+// order. All of them go to the file in one atomic replace, so a kill during
+// shutdown leaves the old settings or the new ones, never a mix. An
+// EIniFileException leaves the file as it was.
+void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
+                   const std::vector<TIniEntry>& More = {});

@@ -9,10 +9,10 @@
 
 #include "engine/LevelMeter.h"
 #include "platform/TrackBar.h"
+#include "shell/VoxPanel.h"
 
 namespace {
 
-constexpr int kMsPerDelayStep = 20;
 constexpr int kRefreshMs = 250;
 constexpr const char* kMinus = "\u2212";
 constexpr const char* kDash = " \u2014 ";
@@ -96,7 +96,7 @@ std::string GainHint(int threshold, int display, int displayMax) {
   return "Threshold " + std::to_string(threshold) + kDash + "level now " + level;
 }
 
-std::string DelayHint(int position) { return "Hang time " + std::to_string(position * kMsPerDelayStep) + " ms"; }
+std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }
 
 void InstallSliderHints(TTrackBar& gain, TTrackBar& delay) {
   new THintFilter(gain, [&gain] { return GainHint(gain.Position(), gain.SelEnd(), gain.Max()); });

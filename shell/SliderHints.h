@@ -25,5 +25,5 @@ std::string GainHint(int threshold, int display, int displayMax);
 std::string DelayHint(int position);
 
 // Shows the hints over the Gain slider (its position is the threshold, its
-// selection end the level) and the Delay slider (position × 20 ms).
+// selection end the level) and the Delay slider (its hang time).
 void InstallSliderHints(TTrackBar& gain, TTrackBar& delay);

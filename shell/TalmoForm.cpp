@@ -1,15 +1,18 @@
 #include "shell/TalmoForm.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QShortcut>
 
 #include "about/AboutDlg.h"
 #include "controls/Led1.h"
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Handler.h"
 #include "platform/PaintBox.h"
 #include "platform/TrackBar.h"
+#include "ptt/SerialLinesOutput.h"
 #include "shell/SliderHints.h"
 
 namespace {
@@ -31,9 +34,10 @@ TTalmoForm::TTalmoForm(TCaptureLibrary& bass, std::vector<std::string> params)
       MuteButton(new TButton(this)),
       TrayIconData([this](unsigned message) { TrayIconNotify(message); }),
       SystemMenu([this](unsigned command) { SysMenuCommand(command); }),
-      Keying({TimerLED, *DelayTrack, *LED, ComPort}),
-      LevelMeter({bass, TimerSound, *SquelchTrack, *MuteButton, *SpectrumPaintBox, Keying}),
-      MuteMode({*MuteButton, *LED, TimerBlink, this}),
+      Output(std::make_unique<TSerialLinesOutput>(ComPort)),
+      Panel({*SpectrumPaintBox, *SquelchTrack, *DelayTrack, *LED}),
+      Vox(bass, *Output, Panel),
+      MuteMode({*MuteButton, *LED, TimerBlink, this, Vox}),
       bass_(bass),
       params_(std::move(params)) {
   CreateControls();
@@ -100,11 +104,8 @@ void TTalmoForm::CreateControls() {
 }
 
 void TTalmoForm::ConnectHandlers() {
-  TimerSound.SetOnTimer([this] { LevelMeter.TimerSoundTimer(); });
-  TimerLED.SetOnTimer([this] { Keying.TimerLEDTimer(); });
-  TimerBlink.SetOnTimer([this] { MuteMode.TimerBlinkTimer(); });
-  SquelchTrack->OnChange = [] {};  // a new threshold takes effect at the next tick
-  DelayTrack->OnChange = [this] { Keying.DelayTrackChange(); };
+  Panel.Bind(Vox);  // the track bars' handlers, the tick and the hang timer
+  TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
   MuteButton->OnClick = [this] { MuteButtonClick(); };
@@ -120,6 +121,18 @@ void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
   if (childAt(event->pos()) == nullptr)
     RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
+}
+
+void TTalmoForm::closeEvent(QCloseEvent* event) {
+  Vox.Shutdown();
+  QWidget::closeEvent(event);
+}
+
+void TTalmoForm::BringToFront() {
+  TApplication::Instance().Restore();
+  if (isHidden()) show();
+  raise();
+  activateWindow();
 }
 
 void TTalmoForm::SetPopupMuteCaption(const std::string& caption) {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/CaptureLibrary.h"
-#include "engine/Keying.h"
-#include "engine/LevelMeter.h"
-#include "engine/MuteMode.h"
+#include "engine/VoxCore.h"
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
+#include "ptt/KeyingOutput.h"
+#include "shell/MuteMode.h"
+#include "shell/VoxPanel.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
 
@@ -37,17 +38,27 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void ExitClick();
   void WriteINI();
 
+  // Another start with the same settings file asked for this window.
+  void BringToFront();
+
   void SysMenuCommand(unsigned command);
   void TrayIconNotify(unsigned mouseMessage);
   void AboutClick() { About(); }
   void About();
   void CommSettingsButtonClick();
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
+  void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
+
+  // The engine's handlers, now answered by the VOX core.
+  void TimerSoundTimer() { Vox.TimerSoundTimer(); }
+  void SquelchOn() { Vox.SquelchOn(); }
+  void SquelchOff() { Vox.SquelchOff(); }
+  void TimerLEDTimer() { Vox.TimerLEDTimer(); }
+  void SquelchTrackChange() { Panel.SquelchTrackChange(); }
+  void DelayTrackChange() { Panel.DelayTrackChange(); }
 
   // Components, in declaration order.
   TPaintBox* SpectrumPaintBox;
-  TTimer TimerSound{10, true};
-  TTimer TimerLED{1000, true};
   TComPort ComPort;
   TTrackBar* SquelchTrack;
   TTrackBar* DelayTrack;
@@ -68,13 +79,19 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   std::int32_t ConfigBaudRate = 0;
   bool TraceEnabled = false;
 
-  // The engine: keying, the sound tick, mute mode.
-  TKeying Keying;
-  TLevelMeter LevelMeter;
+  // The VOX core with its keying output, and the controls bound to it.
+  std::unique_ptr<TKeyingOutput> Output;
+  TVoxPanel Panel;
+  TVoxCore Vox;
+  // The core's sound tick and hang timer, under the window's names.
+  TTimer& TimerSound = Vox.TimerSound;
+  TTimer& TimerLED = Vox.TimerLED;
   TMuteMode MuteMode;
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Quitting is final: the output drops and no tick runs after the request.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();

@@ -18,20 +18,19 @@
 namespace {
 constexpr const char* kTitle = "TALMO";
 constexpr DWORD kSampleRate = 44100;
-constexpr unsigned kMsPerDelayStep = 20;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
   TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
   bass_.BASS_Init(-1, kSampleRate, 0, reinterpret_cast<void*>(winId()), nullptr);  // result not needed
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
-  LevelMeter.Spectrum = AppSpectrum;
+  Panel.Spectrum = AppSpectrum;
 
   const std::string workDir = WorkingDirectory();
   AppLog = new TLog;
   AppLog->FileName = workDir + kTitle + ".Log";
   AppLog->Level = 1;
-  LevelMeter.Log = AppLog;
+  Vox.Log = AppLog;
 
   IniFileName = ConfigFilePath(params_, workDir);
   ReadConfiguration();
@@ -43,7 +42,7 @@ void TTalmoForm::FormCreate() {
   TimerSound.SetInterval(10);
   TimerSound.SetEnabled(true);
   SetUpSpectrum();
-  LevelMeter.ClearHistory();
+  Vox.LevelHistory.Clear();
   StartCapture();
 
   LED->SetColor1(clGreen);
@@ -52,9 +51,9 @@ void TTalmoForm::FormCreate() {
   LED->SetOffColor2(clGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
-  Keying.TxActive = false;
+  Vox.TxActive = false;
   TimerLED.SetEnabled(false);
-  TimerLED.SetInterval(static_cast<unsigned>(DelayTrack->Position()) * kMsPerDelayStep);
+  TimerLED.SetInterval(HangTimeOfDelay(DelayTrack->Position()));
 }
 
 void TTalmoForm::ReadConfiguration() {
@@ -108,6 +107,7 @@ void TTalmoForm::SetUpSpectrum() {
   AppSpectrum->BarFall = 3;
   AppSpectrum->PeakFall = 1;
   AppSpectrum->DrawStyle = 1;
+  Vox.BinStep = AppSpectrum->BinStep;
 }
 
 void TTalmoForm::StartCapture() {
@@ -115,8 +115,8 @@ void TTalmoForm::StartCapture() {
     TApplication::Instance().ErrorBox("Can not initialize sound device");
     TProcess::End(1);
   }
-  LevelMeter.RecordChannel = bass_.BASS_RecordStart(kSampleRate, 1, 0, &RecordProc, nullptr);
-  if (LevelMeter.RecordChannel == 0) {
+  Vox.RecordChannel = bass_.BASS_RecordStart(kSampleRate, 1, 0, &RecordProc, nullptr);
+  if (Vox.RecordChannel == 0) {
     TApplication::Instance().ErrorBox("Can not start recording");
     TProcess::End(1);
   }
@@ -136,6 +136,7 @@ void TTalmoForm::FormDestroy() {
 
 void TTalmoForm::ExitClick() {
   if (!TApplication::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
+  Vox.Shutdown();  // the user asked to quit: nothing keys again, whatever the save does
   TrayIconData.Delete();
   WriteINI();
   bass_.BASS_Free();

@@ -1,29 +1,39 @@
-// Program entry: create the main window (its FormCreate does the start-up), run
-// the message loop, end the process. Every way out runs the window's teardown once.
-#include <QApplication>
-#include <QIcon>
-#include <QPixmap>
+// Program entry: the long options pick the front end (the window, the
+// service, the replay, the keying checks); what remains is the "-F" rule's.
+#include <cstdio>
+#include <string>
 
-#include "engine/PortAudioCapture.h"
-#include "platform/Application.h"
-#include "platform/Handler.h"
-#include "platform/Process.h"
-#include "shell/TalmoForm.h"
+#include "replay/ReplayCommand.h"
+#include "service/ServiceCommand.h"
+#include "settings/CommandLine.h"
+#include "settings/ConfigPath.h"
+#include "shell/WindowCommand.h"
+
+namespace {
+constexpr const char* kProgram = "talmo";
+constexpr const char* kVersion = "talmo 1.0.22";
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
-
-  TPortAudioCapture bass;
-  TTalmoForm form(bass, std::vector<std::string>(argv + 1, argv + argc));
-  TApplication::Instance().SetMainWindow(&form);
-  TProcess::SetTeardown([&form] {
-    RunHandler([&form] { form.FormDestroy(); });
-    form.ComPort.Close();  // the lines drop with the port
-  });
-
-  RunHandler([&form] { form.FormCreate(); });
-  form.show();
-  app.exec();
-  TProcess::End(0);
+  TCommandLine line;
+  try {
+    line = ParseCommandLine(CommandLineParameters(argc, argv));
+  } catch (const ECommandLine& error) {
+    std::fprintf(stderr, "%s: %s\n%s", kProgram, error.Message.c_str(), UsageText(kProgram).c_str());
+    return 2;
+  }
+  using TMode = TCommandLine::TMode;
+  switch (line.Mode) {
+    case TMode::kHelp: std::fputs(UsageText(kProgram).c_str(), stdout); return 0;
+    case TMode::kVersion: std::puts(kVersion); return 0;
+    case TMode::kHeadless: return RunHeadless(argc, argv, line);
+    case TMode::kReleasePtt: return ReleasePtt(line);
+    case TMode::kReplay: return RunReplayCommand(line);
+    case TMode::kTestPtt:
+    case TMode::kListDevices:
+      std::fprintf(stderr, "%s: not built yet\n", kProgram);
+      return 1;
+    case TMode::kWindow: break;
+  }
+  return RunWindow(argc, argv, line);
 }

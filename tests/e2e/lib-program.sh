@@ -16,11 +16,22 @@ e2e_write_ini() {
 # DISPLAY and PULSE_SERVER (and LD_PRELOAD=$E2E_PRELOAD when set); sets
 # TALMO_PID. Its output goes to $E2E_TMP/logs/talmo.log.
 e2e_start_talmo() {
-  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
   [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_talmo: no display (call e2e_start_stack first)"
-  local preload=()
+  e2e__start_program "$@"
+}
+
+# e2e_start_headless [ARG...]: starts "talmo --headless ARG..." as
+# e2e_start_talmo does, but with no display at all; sets TALMO_PID.
+e2e_start_headless() {
+  E2E_NO_DISPLAY=1 e2e__start_program --headless "$@"
+}
+
+e2e__start_program() {
+  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
+  local preload=() unset_display=()
+  [ -n "${E2E_NO_DISPLAY:-}" ] && unset_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   [ -n "${E2E_PRELOAD:-}" ] && preload=("LD_PRELOAD=$E2E_PRELOAD")
-  ( cd "$E2E_WORKDIR" && exec env "${preload[@]}" "$TALMO_BIN" "$@" ) \
+  ( cd "$E2E_WORKDIR" && exec env "${unset_display[@]}" "${preload[@]}" "$TALMO_BIN" "$@" ) \
     >"$E2E_TMP/logs/talmo.log" 2>&1 &
   TALMO_PID=$!
   e2e_track "$TALMO_PID"
@@ -252,3 +263,38 @@ e2e_click_centre() {
   y=$((Y + HEIGHT / 2))
   e2e_click "$x" "$y" "${2:-1}"
 }
+
+# ---------------------------------------------------------------- tray and window state
+
+# e2e_wait_main_and_icon [SECONDS]: waits for the program's main window and its
+# tray icon (a tray host must run, e2e_start_tray); sets TALMO_WIN and TALMO_ICON.
+e2e_wait_main_and_icon() {
+  local limit=${1:-20}
+  e2e_wait_until "$limit" e2e__main_window || e2e_fail "no main window within ${limit} s"
+  e2e_wait_until "$limit" e2e__tray_icon || e2e_fail "no tray icon within ${limit} s"
+  e2e_note "main window $TALMO_WIN, tray icon $TALMO_ICON"
+}
+
+e2e__main_window() { TALMO_WIN=$(e2e_window_sized "$TALMO_PID" TALMO -100); }
+e2e__tray_icon() { TALMO_ICON=$(e2e_window_sized "$TALMO_PID" '*' 48); }
+
+# e2e_wm_state WINDOW: the window's ICCCM state as the window manager set it
+# (Normal, Iconic or Withdrawn); empty when it has none.
+e2e_wm_state() {
+  xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
+}
+
+# e2e_shown WINDOW: true when the window is mapped on screen in the normal state.
+e2e_shown() {
+  [ "$(e2e_wm_state "$1")" = Normal ] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_hidden WINDOW: true when the window is not on screen.
+e2e_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# e2e_visible_windows: the ids of the program's windows on screen, sorted (a
+# pop-up menu adds one).
+e2e_visible_windows() { xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/null | sort; }
+
+# e2e__keyed_now: the modem-line log's newest line has DTR raised.
+e2e__keyed_now() { tail -n 1 "${TALMO_MODEMLINES_LOG:?}" | grep -q 'DTR=1'; }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/ScriptedDialogs.h"
 #include "support/VoxRig.h"
 
 namespace {
@@ -10,14 +11,14 @@ using Lines = std::vector<std::string>;
 
 TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
   TVoxRig rig;
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Clock.Advance(600);
-  rig.Keying.SquelchOn();  // retrigger restarts the full 1000 ms
+  rig.Vox.SquelchOn();  // retrigger restarts the full 1000 ms
   rig.Clock.Advance(999);
-  EXPECT_TRUE(rig.Keying.TxActive);
+  EXPECT_TRUE(rig.Vox.TxActive);
   EXPECT_TRUE(rig.LED.On());
   rig.Clock.Advance(1);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_FALSE(rig.LED.On());
   EXPECT_FALSE(rig.TimerLED.Enabled());
   EXPECT_EQ(rig.TimerLED.Interval(), 0u);
@@ -25,24 +26,24 @@ TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
 
 TEST(Keying, DtrBeforeRtsBothWays) {
   TVoxRig rig;
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Clock.Advance(1000);
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
 }
 
 TEST(Keying, DelayChangeWhileKeyedLeavesTheRunningHangTimeAlone) {
   TVoxRig rig;
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.DelayTrack.SetPosition(10);  // 200 ms from the next trigger on
   EXPECT_EQ(rig.DelayTrack.SelEnd(), 10);
   rig.Clock.Advance(999);
-  EXPECT_TRUE(rig.Keying.TxActive);
+  EXPECT_TRUE(rig.Vox.TxActive);
   rig.Clock.Advance(1);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
 
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Clock.Advance(200);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
 }
 
 TEST(Keying, HangTimePerDelayPosition) {
@@ -53,32 +54,32 @@ TEST(Keying, HangTimePerDelayPosition) {
   for (const Case c : {Case{100, 2000}, Case{1, 20}, Case{50, 1000}}) {
     TVoxRig rig;
     rig.DelayTrack.SetPosition(c.position);
-    rig.Keying.SquelchOn();
+    rig.Vox.SquelchOn();
     rig.Clock.Advance(c.hangMs - 1);
-    EXPECT_TRUE(rig.Keying.TxActive) << c.position;
+    EXPECT_TRUE(rig.Vox.TxActive) << c.position;
     rig.Clock.Advance(1);
-    EXPECT_FALSE(rig.Keying.TxActive) << c.position;
+    EXPECT_FALSE(rig.Vox.TxActive) << c.position;
   }
 }
 
 TEST(Keying, DelayZeroNeverReleasesUntilALaterTriggerWithADelay) {
   TVoxRig rig;
   rig.DelayTrack.SetPosition(0);
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Clock.Advance(60'000);
-  EXPECT_TRUE(rig.Keying.TxActive);
+  EXPECT_TRUE(rig.Vox.TxActive);
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+"}));
 
   rig.DelayTrack.SetPosition(5);
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Clock.Advance(100);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
 }
 
 TEST(Keying, ClosedPortSeesNoLineCallsAndRaisesNothing) {
   TVoxRig rig;
   rig.Port.connected = false;
-  EXPECT_NO_THROW(rig.Keying.SquelchOn());
+  EXPECT_NO_THROW(rig.Vox.SquelchOn());
   EXPECT_TRUE(rig.LED.On());
   EXPECT_NO_THROW(rig.Clock.Advance(1000));
   EXPECT_FALSE(rig.LED.On());
@@ -86,24 +87,27 @@ TEST(Keying, ClosedPortSeesNoLineCallsAndRaisesNothing) {
 }
 
 TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
+  TScriptedDialogs dialogs;
   TVoxRig rig;
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.Port.refuse = "RTS";
-  EXPECT_THROW(rig.Keying.SquelchOff(), EComPort);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_NO_THROW(rig.Vox.SquelchOff());
+  EXPECT_TRUE(rig.Vox.OutputFailed());
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_FALSE(rig.Port.dtr);
   EXPECT_TRUE(rig.Port.rts);
 
-  rig.Keying.SquelchOn();
-  rig.Keying.SquelchOff();
+  rig.Vox.SquelchOn();
+  rig.Vox.SquelchOff();
   EXPECT_FALSE(rig.Port.dtr);
   EXPECT_FALSE(rig.Port.rts);
 }
 
 TEST(Keying, HangTimerTickWhileIdleJustReleasesAgain) {
   TVoxRig rig;
-  rig.Keying.TimerLEDTimer();
-  EXPECT_FALSE(rig.Keying.TxActive);
+  rig.Vox.TimerLEDTimer();
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR-", "RTS-"}));
 }
 

@@ -18,7 +18,7 @@ TEST(LevelMeter, WorkedExampleTickByTick) {
     rig.Ticks(1, kTone);
     EXPECT_EQ(rig.Shown(), rising[i]) << "tick " << i + 1;
     // The ninth tick (level 10) is the first trigger.
-    EXPECT_EQ(rig.Keying.TxActive, i + 1 >= 9) << "tick " << i + 1;
+    EXPECT_EQ(rig.Vox.TxActive, i + 1 >= 9) << "tick " << i + 1;
   }
 
   const std::vector<int> falling = {17, 16, 15, 14, 13, 11, 10, 9, 8, 7, 5, 4, 3, 2, 1, 0};
@@ -35,9 +35,9 @@ TEST(LevelMeter, WorkedExampleTickByTick) {
   // The hang time (1000 ms) counts from the seventh silent tick: released 100 ticks later.
   rig.Port.changes.clear();
   rig.Ticks(100 - 9 - 1, kSilence);  // 9 silent ticks already ran since the seventh
-  EXPECT_TRUE(rig.Keying.TxActive);
+  EXPECT_TRUE(rig.Vox.TxActive);
   rig.Ticks(1, kSilence);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_EQ(rig.Port.changes, (std::vector<std::string>{"DTR-", "RTS-"}));
 }
 
@@ -66,7 +66,7 @@ TEST(LevelMeter, TickLevelOfKnownSpectra) {
 
 TEST(LevelMeter, ConstantLevelRisesAsMeanOfHistory) {
   TVoxRig rig;
-  for (int k = 1; k <= 20; ++k) EXPECT_EQ(rig.LevelMeter.Smooth(37), 37 * std::min(k, 16) / 16) << k;
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(rig.Vox.LevelHistory.Smooth(37), 37 * std::min(k, 16) / 16) << k;
 }
 
 struct ThresholdCase {
@@ -84,14 +84,14 @@ TEST_P(Threshold, TriggersAtOrAboveAndClampsTheDisplay) {
   TVoxRig rig;
   rig.SquelchTrack.SetPosition(c.threshold);
   // Prime the history to the level, then look at one more tick.
-  for (int i = 0; i < 16; ++i) rig.LevelMeter.Smooth(c.smoothedLevel);
+  for (int i = 0; i < 16; ++i) rig.Vox.LevelHistory.Smooth(c.smoothedLevel);
   TFFTBlock steady{};
   // 128 entries read; each term 10 × v gives a tick level of 10 × v.
   for (int i = 0; i < 128; ++i) steady[5 + 2 * i] = (c.smoothedLevel / 10 + 0.5f) / 500;
   ASSERT_EQ(TickLevel(steady, 2), c.smoothedLevel);
   rig.Ticks(1, steady);
   EXPECT_EQ(rig.Shown(), c.shown);
-  EXPECT_EQ(rig.Keying.TxActive, c.triggers);
+  EXPECT_EQ(rig.Vox.TxActive, c.triggers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Threshold,
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Threshold,
 TEST(LevelMeter, InactiveChannelChangesNothing) {
   TVoxRig rig;
   rig.Ticks(20, kTone);
-  const auto history = rig.LevelMeter.LevelHistory;
+  const auto history = rig.Vox.LevelHistory.Entries();
   const int shown = rig.Shown();
   const int fetches = rig.Bass.fetches;
   rig.Port.changes.clear();
 
   rig.Bass.active = false;
   rig.Ticks(5, TScriptedCapture::Tone(9, 1.0f));
-  EXPECT_EQ(rig.LevelMeter.LevelHistory, history);
+  EXPECT_EQ(rig.Vox.LevelHistory.Entries(), history);
   EXPECT_EQ(rig.Shown(), shown);
   EXPECT_EQ(rig.Bass.fetches, fetches);
   EXPECT_TRUE(rig.Port.changes.empty());
@@ -122,7 +122,7 @@ TEST(LevelMeter, MuteBlocksTriggersWhileTheDisplayMoves) {
   rig.MuteMode.MuteButtonClick();
   rig.Ticks(30, TScriptedCapture::Tone(9, 1.0f));
   EXPECT_EQ(rig.Shown(), 39);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_TRUE(rig.Port.changes.empty());
 }
 
@@ -141,7 +141,7 @@ TEST(LevelMeter, LineErrorReachesTheReportOnceAndTheNextTickRuns) {
   EXPECT_NO_THROW(rig.Ticks(1, kTone));
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, "EscapeCommFunction function failed (Error: 25)");
-  EXPECT_TRUE(rig.Keying.TxActive);       // the steps before the refused one took effect
+  EXPECT_TRUE(rig.Vox.TxActive);       // the steps before the refused one took effect
   EXPECT_TRUE(rig.Port.changes.empty());  // RTS was not touched after DTR failed
   rig.Ticks(1, kTone);
   EXPECT_EQ(rig.Port.changes, (std::vector<std::string>{"DTR+", "RTS+"}));

@@ -64,7 +64,7 @@ TEST(Mute, BlinksEvery500msFromTheClick) {
 TEST(Mute, OnWhileKeyedKeepsTheLinesHighUntilTheHangTimeEnds) {
   TVoxRig rig;
   rig.Ticks(20, kLoud);
-  ASSERT_TRUE(rig.Keying.TxActive);
+  ASSERT_TRUE(rig.Vox.TxActive);
   rig.MuteMode.MuteButtonClick();
   rig.Port.changes.clear();
 
@@ -73,18 +73,18 @@ TEST(Mute, OnWhileKeyedKeepsTheLinesHighUntilTheHangTimeEnds) {
   EXPECT_TRUE(rig.Port.changes.empty());
   rig.Ticks(1, kLoud);
   EXPECT_FALSE(rig.Port.dtr || rig.Port.rts);
-  EXPECT_FALSE(rig.Keying.TxActive);
+  EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_TRUE(rig.TimerBlink.Enabled());  // still blinking
 }
 
 TEST(Mute, OffWhileKeyedPutsTheLedOutUntilTheNextTrigger) {
   TVoxRig rig;
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   rig.MuteMode.MuteButtonClick();
   rig.MuteMode.MuteButtonClick();
-  EXPECT_TRUE(rig.Keying.TxActive);
+  EXPECT_TRUE(rig.Vox.TxActive);
   EXPECT_FALSE(rig.LED.On());
-  rig.Keying.SquelchOn();
+  rig.Vox.SquelchOn();
   EXPECT_TRUE(rig.LED.On());
 }
 

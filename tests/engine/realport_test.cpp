@@ -1,5 +1,6 @@
 // Keying through the real serial port component on a pseudo-terminal, which
 // refuses modem-line changes as such a device does.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/ComPort.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(RealPort, RefusedRaiseReachesTheErrorReportOnceAndTicksGoOn) {
+TEST(RealPort, RefusedRaiseIsReportedOnceWhileTicksGoOn) {
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
@@ -18,23 +19,23 @@ TEST(RealPort, RefusedRaiseReachesTheErrorReportOnceAndTicksGoOn) {
 
   TScriptedDialogs dialogs;
   TVoxRig rig(&port);
-  // While the first report's box is open, ticks keep running inside it and fail again.
+  // While the report's box is open, ticks keep running inside it and fail again.
   int nested = 0;
   dialogs.whileOpen = [&] {
     if (nested++ == 0) rig.Ticks(20, TScriptedCapture::Tone(9, 1.0f));
   };
-  testing::internal::CaptureStderr();
   rig.Ticks(5, TScriptedCapture::Tone(9, 1.0f));  // level 39: the fifth tick is the first trigger
-  const std::string diverted = testing::internal::GetCapturedStderr();
 
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
-  EXPECT_EQ(dialogs.shown[0].text, "EscapeCommFunction function failed (Error: 25)");
-  EXPECT_NE(diverted.find("EscapeCommFunction function failed (Error: 25)"), std::string::npos);
+  EXPECT_THAT(dialogs.shown[0].text, testing::HasSubstr("EscapeCommFunction function failed (Error: 25)"));
   EXPECT_EQ(rig.soundTicks, 25);  // every tick ran, those inside the box too
-  rig.Ticks(1, TScriptedCapture::Tone(9, 1.0f));  // box closed: the next failure has a box again
-  EXPECT_EQ(dialogs.shown.size(), 2u);
-  EXPECT_TRUE(rig.Keying.TxActive);
+  // The box is closed and the port still refuses, tick after tick, retry after
+  // retry: the same failure gets no second box.
+  rig.Ticks(500, TScriptedCapture::Tone(9, 1.0f));
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_TRUE(rig.Vox.OutputFailed());
+  EXPECT_TRUE(rig.Vox.TxActive);
   EXPECT_TRUE(rig.LED.On());
   EXPECT_TRUE(port.Connected());
 }

@@ -1,8 +1,10 @@
 // Fuzzes the profile file's reader and writer and the configuration reads with
 // arbitrary file contents, and checks what must hold for any file: the reads
-// never fail, a written key reads back as written, and a key of another
-// section keeps its value through the writes. The input's first line also
+// never fail, a written key reads back as written, a second save of the same
+// values changes nothing, and a key of another section keeps its value
+// through the writes. The input's first line also
 // serves as a locale's date and time format for the log's time stamp.
+#include "platform/FileContents.h"
 #include "platform/IniFile.h"
 #include "settings/Config.h"
 #include "settings/LogTimeStamp.h"
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -96,7 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   IniFile.WriteString("SETTINGS", "EXTRA", Value);
   if (ReadsBackUnchanged(Value)) Check(IniFile.ReadString("SETTINGS", "EXTRA", "") == Value);
 
-  WriteSettings(Path, {ComPort, PortRateFromConfig(BaudRate), Trace, Gain, Delay});
+  const TSavedSettings Saved = {ComPort, PortRateFromConfig(BaudRate), Trace, Gain, Delay};
+  const std::vector<TIniEntry> More = {{"PTT", "LINE", std::string(Value)}, {"OTHER2", "KEY", "x"}};
+  WriteSettings(Path, Saved, More);
+  // A second save of the same values finds every key the first one wrote or
+  // added, whatever the file's line ends: not a byte changes.
+  std::string FirstSave;
+  Check(ReadFileContents(Path, FirstSave) == TReadResult::Read);
+  WriteSettings(Path, Saved, More);
+  std::string SecondSave;
+  Check(ReadFileContents(Path, SecondSave) == TReadResult::Read);
+  Check(SecondSave == FirstSave);
+  if (ReadsBackUnchanged(Value)) Check(IniFile.ReadString("PTT", "LINE", "") == Value);
   TConfigReader Again(Path);
   if (ReadsBackUnchanged(ComPort)) Check(Again.ReadComPort() == ComPort);
   Check(Again.ReadBaudRate() == ConfigNumberFromPortRate(PortRateFromConfig(BaudRate)));

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "support/RenameWatch.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
+
+std::size_t EntriesIn(const TScratchFolder& Folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}));
+}
 
 struct TReadCase {
   const char* Name;
@@ -74,11 +80,14 @@ TEST(IniFileWrite, ChangesOnlyTheLineOfTheKey) {
        "S", "K", "new", "; note\n[A]\nK=1\n\n[S]\nK=new\nL=2\n[B]\r\n"},
       {"replace keeps the name's spelling and the blanks before the value", "[s]\r\n gain = 7  \r\n",
        "S", "GAIN", "8", "[s]\r\n gain = 8\r\n"},
+      {"a value with blanks of its own replaces those before the old one", "[S]\nK =  7\n", "S", "K", " 8",
+       "[S]\nK = 8\n"},
       {"add key after the section's last key", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "S", "K", "v",
        "[S]\r\nA=1\r\nK=v\r\n\r\n[T]\r\nB=2\r\n"},
-      {"add key to an empty section", "[S]\n[T]\n", "S", "K", "v", "[S]\nK=v\r\n[T]\n"},
-      {"add key after a last line without line end", "[S]\nA=1", "S", "K", "v", "[S]\nA=1\r\nK=v\r\n"},
-      {"add section at the end", "[T]\nB=2\n", "SETTINGS", "K", "v", "[T]\nB=2\n[SETTINGS]\r\nK=v\r\n"},
+      {"add key to an empty section", "[S]\n[T]\n", "S", "K", "v", "[S]\nK=v\n[T]\n"},
+      {"add key after a last line without line end", "[S]\nA=1", "S", "K", "v", "[S]\nA=1\nK=v\n"},
+      {"add section at the end", "[T]\nB=2\n", "SETTINGS", "K", "v", "[T]\nB=2\n[SETTINGS]\nK=v\n"},
+      {"added lines end as the first line does", "[T]\r\nB=2\n", "S", "K", "v", "[T]\r\nB=2\n[S]\r\nK=v\r\n"},
       {"add section after a last line without line end", "x", "S", "K", "v", "x\r\n[S]\r\nK=v\r\n"},
       {"create the file", nullptr, "SETTINGS", "GAIN", "10", "[SETTINGS]\r\nGAIN=10\r\n"},
       {"empty value", "[S]\nK=1\n", "S", "K", "", "[S]\nK=\n"},
@@ -91,8 +100,7 @@ TEST(IniFileWrite, ChangesOnlyTheLineOfTheKey) {
     if (Case.Before != nullptr) PutFileText(Path, Case.Before);
     TIniFile(Path).WriteString(Case.Section, Case.Ident, Case.Value);
     EXPECT_EQ(FileText(Path), Case.After);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 1)
-        << "a temporary file was left behind";
+    EXPECT_EQ(EntriesIn(Folder), 1u) << "a temporary file was left behind";
   }
 }
 
@@ -130,10 +138,16 @@ TEST(IniFileWrite, FailureRaisesTheWritersErrorAndKeepsTheOldFile) {
     } catch (const EIniFileException& Error) {
       EXPECT_EQ(std::string(Error.what()), "Unable to write to " + Path);
     }
+    try {
+      TIniFile(Path).WriteStrings({{"S", "K", "v"}, {"T", "L", "w"}});
+      ADD_FAILURE() << "no error raised";
+    } catch (const EIniFileException& Error) {
+      EXPECT_EQ(std::string(Error.what()), "Unable to write to " + Path);
+    }
   }
   EXPECT_EQ(FileText(Regular), "not a folder");
   EXPECT_EQ(FileText(FolderInstead + "/inside"), "kept");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 2);
+  EXPECT_EQ(EntriesIn(Folder), 2u);
 }
 
 TEST(IniFileWrite, ReadsBackWhatItWrote) {
@@ -145,6 +159,99 @@ TEST(IniFileWrite, ReadsBackWhatItWrote) {
   EXPECT_EQ(IniFile.ReadString("SETTINGS", "COMPORT", ""), "COM4");
   EXPECT_EQ(IniFile.ReadString("SETTINGS", "GAIN", ""), "42");
   EXPECT_EQ(FileText(IniFile.FileName()), "[SETTINGS]\r\nCOMPORT=COM4\r\ngain=42\r\n");
+}
+
+struct TRead {
+  const char* Section;
+  const char* Ident;
+  const char* Expected;  // "default" when missing
+};
+
+struct TLineEndCase {
+  std::string Name;
+  std::string Before;
+  std::vector<TRead> Reads;
+  std::vector<TIniEntry> Writes;
+  std::string After;
+};
+
+std::vector<TLineEndCase> LineEndCases() {
+  const std::string Before = "; my radio\n[SETTINGS]\nCOMPORT=COM3\nGAIN = 20\n\n[OTHER]\nX='1'\n";
+  const std::string After =
+      "; my radio\n[SETTINGS]\nCOMPORT=COM3\nGAIN = 30\nDELAY=7\n\n[OTHER]\nX=2\n[PTT]\nLINE=DTR\n";
+  const std::vector<TRead> Reads = {{"SETTINGS", "COMPORT", "COM3"}, {"SETTINGS", "GAIN", "20"},
+                                    {"OTHER", "X", "1"},              {"SETTINGS", "X", "default"},
+                                    {"OTHER", "COMPORT", "default"},  {"PTT", "LINE", "default"}};
+  const std::vector<TIniEntry> Writes = {
+      {"SETTINGS", "GAIN", "30"}, {"SETTINGS", "DELAY", "7"}, {"OTHER", "X", "2"}, {"PTT", "LINE", "DTR"}};
+  std::vector<TLineEndCase> Cases;
+  for (const auto& [Name, End] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}, std::pair{"CR", "\r"},
+                                  std::pair{"CR CR LF", "\r\r\n"}, std::pair{"CR CR CR LF", "\r\r\r\n"}})
+    Cases.push_back({Name, WithLineEnds(Before, End), Reads, Writes, WithLineEnds(After, End)});
+  Cases.push_back({"mixed: the first line end is CR LF",
+                   "[S]\r\nA=1\rB=2\nC=3\r\r\n",
+                   {{"S", "A", "1"}, {"S", "B", "2"}, {"S", "C", "3"}},
+                   {{"S", "B", "9"}, {"S", "D", "4"}},
+                   "[S]\r\nA=1\rB=9\nC=3\r\r\nD=4\r\n"});
+  Cases.push_back({"mixed: the first line end is LF, the last line has none",
+                   "[S]\nA=1\r\n\r[T]\rX=5",
+                   {{"S", "A", "1"}, {"T", "X", "5"}},
+                   {{"T", "Y", "6"}, {"S", "B", "2"}},
+                   "[S]\nA=1\r\nB=2\n\r[T]\rX=5\nY=6\n"});
+  Cases.push_back({"CR only with empty lines",
+                   "[S]\r\rA=1\r\r[T]\r",
+                   {{"S", "A", "1"}, {"T", "A", "default"}},
+                   {{"S", "B", "2"}},
+                   "[S]\r\rA=1\rB=2\r\r[T]\r"});
+  Cases.push_back({"CR only after a byte order mark",
+                   "\xEF\xBB\xBF[S]\rA=1\r",
+                   {{"S", "A", "1"}},
+                   {{"S", "B", "2"}},
+                   "\xEF\xBB\xBF[S]\rA=1\rB=2\r"});
+  return Cases;
+}
+
+TEST(IniFileLineEnds, EveryStyleReadsAlikeAndKeepsItsStyleWhenWritten) {
+  for (const TLineEndCase& Case : LineEndCases()) {
+    SCOPED_TRACE(Case.Name);
+    TScratchFolder Folder;
+    TIniFile IniFile(Folder / "TALMO.INI");
+    PutFileText(IniFile.FileName(), Case.Before);
+    for (const TRead& Read : Case.Reads)
+      EXPECT_EQ(IniFile.ReadString(Read.Section, Read.Ident, "default"), Read.Expected) << Read.Ident;
+
+    IniFile.WriteStrings(Case.Writes);
+    EXPECT_EQ(FileText(IniFile.FileName()), Case.After);
+    for (const TIniEntry& Written : Case.Writes)
+      EXPECT_EQ(IniFile.ReadString(Written.Section, Written.Ident, "default"), Written.Value) << Written.Ident;
+  }
+}
+
+TEST(IniFileWriteStrings, AppliesTheEntriesInOrderWithOneReplace) {
+  TScratchFolder Folder;
+  TIniFile IniFile(Folder / "TALMO.INI");
+  TRenameWatch Renames(Folder.Path());
+
+  IniFile.WriteStrings({{"S", "A", "1"}, {"S", "B", "2"}, {"s", "a", "3"}, {"T", "K", "x\ny"}});
+  EXPECT_EQ(FileText(IniFile.FileName()), "[S]\r\nA=3\r\nB=2\r\n[T]\r\nK=x y\r\n");
+  EXPECT_EQ(Renames.TakeRenamesTo("TALMO.INI"), 1);
+
+  IniFile.WriteStrings({{"S", "B", "4"}, {"S", "C", "5"}, {"U", "D", "6"}});
+  EXPECT_EQ(FileText(IniFile.FileName()), "[S]\r\nA=3\r\nB=4\r\nC=5\r\n[T]\r\nK=x y\r\n[U]\r\nD=6\r\n");
+  EXPECT_EQ(Renames.TakeRenamesTo("TALMO.INI"), 1);
+  EXPECT_EQ(EntriesIn(Folder), 1u);
+}
+
+TEST(IniFileWriteStrings, NoEntriesLeaveTheFileAlone) {
+  TScratchFolder Folder;
+  TIniFile IniFile(Folder / "TALMO.INI");
+  TRenameWatch Renames(Folder.Path());
+  IniFile.WriteStrings({});
+  EXPECT_FALSE(FileExists(IniFile.FileName()));
+  PutFileText(IniFile.FileName(), "[S]\nA=1");
+  IniFile.WriteStrings({});
+  EXPECT_EQ(FileText(IniFile.FileName()), "[S]\nA=1");
+  EXPECT_EQ(Renames.TakeRenamesTo("TALMO.INI"), 0);
 }
 
 }  // namespace

@@ -1,30 +1,59 @@
 #include "settings/Config.h"
+#include "support/RenameWatch.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <random>
 
 namespace {
 
-struct TStartCase {
-  const char* Name;
-  const char* IniText;  // nullptr: no file
+// The five values as the start-up reads them.
+struct TStartValues {
   std::string ComPort;
   int BaudRate;
   bool Trace;
   int Gain;
   int Delay;
+  bool operator==(const TStartValues&) const = default;
+};
+
+void PrintTo(const TStartValues& Values, std::ostream* Out) {
+  *Out << "{" << Values.ComPort << ", " << Values.BaudRate << ", " << Values.Trace << ", " << Values.Gain << ", "
+       << Values.Delay << "}";
+}
+
+// The reads in the order the start-up makes them.
+TStartValues ReadAtStartUp(const std::string& Path) {
+  TConfigReader Reader(Path);
+  TStartValues Values;
+  Values.ComPort = Reader.ReadComPort();
+  Values.BaudRate = Reader.ReadBaudRate();
+  Values.Trace = Reader.ReadTrace();
+  Values.Gain = Reader.ReadGain();
+  Values.Delay = Reader.ReadDelay();
+  return Values;
+}
+
+// What the window does between the reads and WriteINI: the track bars clamp.
+TSavedSettings AsTheWindowKeepsThem(const TStartValues& Read) {
+  return {Read.ComPort, PortRateFromConfig(Read.BaudRate), Read.Trace, std::clamp(Read.Gain, 0, 100),
+          std::clamp(Read.Delay, 0, 100)};
+}
+
+struct TStartCase {
+  const char* Name;
+  const char* IniText;  // nullptr: no file
+  TStartValues Read;
   // The five values the file holds after WriteSettings of what was read.
   const char* Written[5];
 };
-
-// What the window does between the reads and WriteINI: the track bars clamp.
-TSavedSettings AsTheWindowKeepsThem(const std::string& ComPort, int BaudRate, bool Trace, int Gain, int Delay) {
-  return {ComPort, PortRateFromConfig(BaudRate), Trace, std::clamp(Gain, 0, 100), std::clamp(Delay, 0, 100)};
-}
 
 TEST(ConfigReadAndWrite, NormalisesWhatItReadsAndWritesItBack) {
   const TStartCase Cases[] = {
@@ -57,19 +86,10 @@ TEST(ConfigReadAndWrite, NormalisesWhatItReadsAndWritesItBack) {
     const std::string Path = Folder / "TALMO.INI";
     if (Case.IniText != nullptr) PutFileText(Path, Case.IniText);
 
-    TConfigReader Reader(Path);
-    const std::string ComPort = Reader.ReadComPort();
-    const int BaudRate = Reader.ReadBaudRate();
-    const bool Trace = Reader.ReadTrace();
-    const int Gain = Reader.ReadGain();
-    const int Delay = Reader.ReadDelay();
-    EXPECT_EQ(ComPort, Case.ComPort);
-    EXPECT_EQ(BaudRate, Case.BaudRate);
-    EXPECT_EQ(Trace, Case.Trace);
-    EXPECT_EQ(Gain, Case.Gain);
-    EXPECT_EQ(Delay, Case.Delay);
+    const TStartValues Read = ReadAtStartUp(Path);
+    EXPECT_EQ(Read, Case.Read);
 
-    WriteSettings(Path, AsTheWindowKeepsThem(ComPort, BaudRate, Trace, Gain, Delay));
+    WriteSettings(Path, AsTheWindowKeepsThem(Read));
     const TIniFile Written(Path);
     for (int I = 0; I < 5; ++I) EXPECT_EQ(Written.ReadString("SETTINGS", Keys[I], "<none>"), Case.Written[I]) << Keys[I];
   }
@@ -82,7 +102,107 @@ TEST(ConfigReadAndWrite, WritesTheFiveKeysInOrderAndKeepsEverythingElse) {
   WriteSettings(Path, {"COM3", TBaudRate::br115200, false, 20, 7});
   EXPECT_EQ(FileText(Path),
             "; my radio\n[OTHER]\nX = 1\n\n[SETTINGS]\nGAIN=20\nNOTE=mine\n"
-            "COMPORT=COM3\r\nBAUDRATE=4800\r\nTRACE=NOT\r\nDELAY=7\r\n[LAST]\r\nY=2");
+            "COMPORT=COM3\nBAUDRATE=4800\nTRACE=NOT\nDELAY=7\n[LAST]\r\nY=2");
+}
+
+TEST(ConfigReadAndWrite, ReadsEveryLineEndAndWritesBackInTheFilesOwn) {
+  const std::string Before = "[SETTINGS]\nCOMPORT=com3\nBAUDRATE=9600\nTRACE=NO\nGAIN=33\n[PTT]\nLINE=RTS\n";
+  const std::string After =
+      "[SETTINGS]\nCOMPORT=COM3\nBAUDRATE=9600\nTRACE=NOT\nGAIN=33\nDELAY=50\n[PTT]\nLINE=DTR\n";
+  const struct {
+    const char* Name;
+    std::string Before;
+    std::string After;
+  } Cases[] = {
+      {"LF", WithLineEnds(Before, "\n"), WithLineEnds(After, "\n")},
+      {"CR LF", WithLineEnds(Before, "\r\n"), WithLineEnds(After, "\r\n")},
+      {"CR only", WithLineEnds(Before, "\r"), WithLineEnds(After, "\r")},
+      {"CR CR LF", WithLineEnds(Before, "\r\r\n"), WithLineEnds(After, "\r\r\n")},
+      {"mixed", "[SETTINGS]\rCOMPORT=com3\r\r\nBAUDRATE=9600\r\nTRACE=NO\nGAIN=33\r[PTT]\nLINE=RTS",
+       "[SETTINGS]\rCOMPORT=COM3\r\r\nBAUDRATE=9600\r\nTRACE=NOT\nGAIN=33\rDELAY=50\r[PTT]\nLINE=DTR"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TScratchFolder Folder;
+    const std::string Path = Folder / "TALMO.INI";
+    PutFileText(Path, Case.Before);
+
+    const TStartValues Read = ReadAtStartUp(Path);
+    EXPECT_EQ(Read, (TStartValues{"COM3", 9600, false, 33, 50}));
+
+    WriteSettings(Path, AsTheWindowKeepsThem(Read), {{"PTT", "LINE", "DTR"}});
+    EXPECT_EQ(FileText(Path), Case.After);
+  }
+}
+
+TEST(ConfigReadAndWrite, WritesTheFiveKeysAndTheOtherSectionsInOneReplace) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "TALMO.INI";
+  PutFileText(Path, "[AUDIO]\r\nDEVICE=old\r\n");
+  TRenameWatch Renames(Folder.Path());
+  WriteSettings(Path, {"COM3", TBaudRate::br9600, true, 20, 7},
+                {{"PTT", "LINE", "DTR"}, {"AUDIO", "DEVICE", "default"}, {"PTT", "LINE", "RTS"}});
+  EXPECT_EQ(Renames.TakeRenamesTo("TALMO.INI"), 1);
+  EXPECT_EQ(FileText(Path),
+            "[AUDIO]\r\nDEVICE=default\r\n[SETTINGS]\r\nCOMPORT=COM3\r\nBAUDRATE=9600\r\nTRACE=YES\r\nGAIN=20\r\n"
+            "DELAY=7\r\n[PTT]\r\nLINE=RTS\r\n");
+}
+
+// Names in Folder made by the writer for TALMO.INI while it was at work.
+int TemporaryFilesIn(const TScratchFolder& Folder) {
+  int Count = 0;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+    if (Entry.path().filename().string().starts_with("TALMO.INI.tmp")) ++Count;
+  return Count;
+}
+
+TEST(ConfigReadAndWrite, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+  TScratchFolder Folder;
+  const std::string Path = Folder / "TALMO.INI";
+  const TSavedSettings Old = {"COM1", TBaudRate::br4800, true, 10, 50};
+  const TSavedSettings New = {"/DEV/TTYUSB0", TBaudRate::br19200, false, 99, 3};
+  const std::vector<TIniEntry> OldMore = {{"PTT", "LINE", "DTR"}, {"AUDIO", "DEVICE", "default"}};
+  const std::vector<TIniEntry> NewMore = {{"PTT", "LINE", "RTS"}, {"AUDIO", "DEVICE", "USB Audio CODEC"}};
+  WriteSettings(Path, New, NewMore);
+  const std::string NewText = FileText(Path);
+  WriteSettings(Path, Old, OldMore);
+  const std::string OldText = FileText(Path);
+  ASSERT_NE(OldText, NewText);
+
+  std::mt19937 Random(13);
+  std::uniform_int_distribution<int> DelayMicroseconds(0, 3000);
+  int KilledPartWay = 0;
+  for (int Run = 0; Run < 150; ++Run) {
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      // Shutdown saves, new and old by turns, until the kill arrives.
+      for (int Save = 0; Save < 100000; ++Save) {
+        try {
+          if (Save % 2 == 0) WriteSettings(Path, New, NewMore);
+          else WriteSettings(Path, Old, OldMore);
+        } catch (...) {
+          ::_exit(2);
+        }
+      }
+      ::_exit(0);
+    }
+    ::usleep(static_cast<useconds_t>(DelayMicroseconds(Random)));
+    ::kill(Child, SIGKILL);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFSIGNALED(Status)) << "the saving child ended by itself with " << Status;
+    const std::string Text = FileText(Path);
+    ASSERT_TRUE(Text == OldText || Text == NewText) << "run " << Run << ": " << Text;
+    if (TemporaryFilesIn(Folder) > 0) ++KilledPartWay;
+  }
+  // Leftovers of killed saves go with the next save, and only they.
+  PutFileText(Folder / "TALMO.INI.bak", "mine");
+  WriteSettings(Path, Old, OldMore);
+  EXPECT_EQ(FileText(Path), OldText);
+  EXPECT_EQ(TemporaryFilesIn(Folder), 0);
+  EXPECT_EQ(FileText(Folder / "TALMO.INI.bak"), "mine");
+  std::printf("%d of 150 kills left a temporary file behind\n", KilledPartWay);
 }
 
 TEST(ConfigReadAndWrite, EmptyFileNameWritesTheDefaultFileInTheWorkingDirectory) {

@@ -20,7 +20,7 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   EXPECT_EQ(rig.BoxTexts(),
             Texts{"Defined COM Port not available\nNo such device. Choose the port in COM Settings or PTT Settings."});
   EXPECT_EQ(rig.bass.calls, (Texts{"BASS_Init", "BASS_RecordInit", "BASS_RecordStart"}));
-  EXPECT_EQ(form.LevelMeter.RecordChannel, rig.bass.recordStartResult);
+  EXPECT_EQ(form.Vox.RecordChannel, rig.bass.recordStartResult);
   EXPECT_EQ(form.SquelchTrack->Position(), 10);
   EXPECT_EQ(form.DelayTrack->Position(), 50);
   EXPECT_EQ(form.ComPort.Port(), "COM1");

@@ -1,25 +1,7 @@
 #pragma once
-// A clock for tests: every timer created while it exists is driven by Advance(),
-// which fires due ticks in time order, so timing can be checked without sleeping.
+// Tests drive time with the simulated clock: every timer created while one
+// exists ticks only when the test advances it.
 
-#include <cstdint>
-#include <set>
+#include "platform/SimulatedClock.h"
 
-class TManualClock {
- public:
-  TManualClock();
-  ~TManualClock();
-  TManualClock(const TManualClock&) = delete;
-  TManualClock& operator=(const TManualClock&) = delete;
-
-  // Moves time forward by ms, firing every tick that falls due on the way.
-  void Advance(std::uint64_t ms);
-  std::uint64_t Now() const { return now_; }
-
-  class Driver;
-
- private:
-  friend class Driver;
-  std::uint64_t now_ = 0;
-  std::set<Driver*> drivers_;
-};
+using TManualClock = TSimulatedClock;

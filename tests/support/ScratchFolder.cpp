@@ -30,3 +30,12 @@ void PutFileText(const std::string& Path, const std::string& Text) {
 }
 
 bool FileExists(const std::string& Path) { return std::filesystem::exists(Path); }
+
+std::string WithLineEnds(std::string_view Lines, std::string_view End) {
+  std::string Result;
+  for (char C : Lines) {
+    if (C == '\n') Result += End;
+    else Result += C;
+  }
+  return Result;
+}

@@ -3,6 +3,7 @@
 // in it when the object goes; plus small whole-file helpers for tests.
 
 #include <string>
+#include <string_view>
 
 class TScratchFolder {
  public:
@@ -25,3 +26,6 @@ std::string FileText(const std::string& Path);
 // Creates or overwrites the file with exactly Text.
 void PutFileText(const std::string& Path, const std::string& Text);
 bool FileExists(const std::string& Path);
+// Lines written with '\n' ends, given the line end End instead, so one text
+// serves for files of every line-end style.
+std::string WithLineEnds(std::string_view Lines, std::string_view End);

@@ -10,19 +10,19 @@ TVoxRig::TVoxRig(TSerialLines* lines) : Lines(lines ? *lines : Port) {
   MuteButton.SetCaption("MUTE");
   Spectrum.BinStep = 2;
 
-  LevelMeter.Spectrum = &Spectrum;
-  LevelMeter.Log = &Log;
-  LevelMeter.RecordChannel = Bass.recordStartResult;
+  Panel.Spectrum = &Spectrum;
+  Panel.Bind(Vox);
+  Vox.Log = &Log;
+  Vox.RecordChannel = Bass.recordStartResult;
+  Vox.Timeout.LimitSeconds = 0;  // the classic VOX; the time-out has tests of its own
   TimerSound.SetOnTimer([this] {
     ++soundTicks;
-    LevelMeter.TimerSoundTimer();
+    Vox.TimerSoundTimer();
   });
-  TimerLED.SetOnTimer([this] { Keying.TimerLEDTimer(); });
   TimerBlink.SetOnTimer([this] { MuteMode.TimerBlinkTimer(); });
-  DelayTrack.OnChange = [this] { Keying.DelayTrackChange(); };
   // As at the end of start-up: idle, hang timer stopped with the hang time set.
   TimerLED.SetEnabled(false);
-  TimerLED.SetInterval(static_cast<unsigned>(DelayTrack.Position()) * 20);
+  TimerLED.SetInterval(HangTimeOfDelay(DelayTrack.Position()));
 }
 
 void TVoxRig::Ticks(int n, const TFFTBlock& spectrum) {

@@ -1,20 +1,21 @@
 #pragma once
-// The engine wired to real controls and timers, a scripted capture library, a
-// recording serial port and a manual clock: what the main window sets up, minus
-// the window.
+// The VOX core bound to real controls the way the main window binds them, with
+// a scripted capture library, a recording serial port and a manual clock: what
+// the main window sets up, minus the window.
 
 #include <memory>
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "engine/Keying.h"
-#include "engine/LevelMeter.h"
-#include "engine/MuteMode.h"
+#include "engine/VoxCore.h"
 #include "platform/Button.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
+#include "ptt/SerialLinesOutput.h"
 #include "settings/Log.h"
+#include "shell/MuteMode.h"
+#include "shell/VoxPanel.h"
 #include "support/ManualClock.h"
 #include "support/RecordingPort.h"
 #include "support/ScriptedCapture.h"
@@ -41,8 +42,6 @@ struct TVoxRig {
   int Shown() const { return SquelchTrack.SelEnd(); }
 
   TManualClock Clock;  // before the timers
-  TTimer TimerSound{10, true};
-  TTimer TimerLED{1000, true};
   TTimer TimerBlink{1000, false};
   TTrackBar SquelchTrack;
   TTrackBar DelayTrack;
@@ -55,8 +54,11 @@ struct TVoxRig {
   TLog Log;
   TRecordingMenus Menus;
   TSerialLines& Lines;
-  TKeying Keying{{TimerLED, DelayTrack, LED, Lines}};
-  TLevelMeter LevelMeter{{Bass, TimerSound, SquelchTrack, MuteButton, PaintBox, Keying}};
-  TMuteMode MuteMode{{MuteButton, LED, TimerBlink, &Menus}};
+  TSerialLinesOutput Output{Lines};
+  TVoxPanel Panel{{PaintBox, SquelchTrack, DelayTrack, LED}};
+  TVoxCore Vox{Bass, Output, Panel};
+  TTimer& TimerSound = Vox.TimerSound;
+  TTimer& TimerLED = Vox.TimerLED;
+  TMuteMode MuteMode{{MuteButton, LED, TimerBlink, &Menus, Vox}};
   int soundTicks = 0;
 };

@@ -1,12 +1,12 @@
-#include "support/ManualClock.h"
+#include "platform/SimulatedClock.h"
 
 #include <functional>
 
 #include "platform/TimerDriver.h"
 
-class TManualClock::Driver final : public TTimerDriver {
+class TSimulatedClock::Driver final : public TTimerDriver {
  public:
-  Driver(TManualClock& clock, std::function<void()> tick) : clock_(clock), tick_(std::move(tick)) {
+  Driver(TSimulatedClock& clock, std::function<void()> tick) : clock_(clock), tick_(std::move(tick)) {
     clock_.drivers_.insert(this);
   }
   ~Driver() override { clock_.drivers_.erase(this); }
@@ -21,19 +21,19 @@ class TManualClock::Driver final : public TTimerDriver {
   bool running_ = false;
   unsigned interval_ = 0;
   std::uint64_t due_ = 0;
-  TManualClock& clock_;
+  TSimulatedClock& clock_;
   std::function<void()> tick_;
 };
 
-TManualClock::TManualClock() {
+TSimulatedClock::TSimulatedClock() {
   SetTimerDriverFactory([this](std::function<void()> tick) -> std::unique_ptr<TTimerDriver> {
     return std::make_unique<Driver>(*this, std::move(tick));
   });
 }
 
-TManualClock::~TManualClock() { SetTimerDriverFactory(nullptr); }
+TSimulatedClock::~TSimulatedClock() { SetTimerDriverFactory(nullptr); }
 
-void TManualClock::Advance(std::uint64_t ms) {
+void TSimulatedClock::Advance(std::uint64_t ms) {
   const std::uint64_t target = now_ + ms;
   for (;;) {
     Driver* next = nullptr;

@@ -1,6 +1,7 @@
-#include "engine/MuteMode.h"
+#include "shell/MuteMode.h"
 
 #include "controls/Led1.h"
+#include "engine/VoxCore.h"
 #include "platform/Button.h"
 #include "platform/Timer.h"
 
@@ -30,6 +31,7 @@ void TMuteMode::MuteButtonClick() {
     MuteOn();
   else
     MuteOff();
+  p_.Vox.SetMuted(!MuteIsOff(p_.MuteButton));
 }
 
 void TMuteMode::MuteOn() {

@@ -1,12 +1,14 @@
 #pragma once
-// Mute mode blocks keying while everything else goes on. Its state is the mute
-// button's caption: "MUTE" means mute is off (the button offers to mute).
+// Mute mode as the window shows it. Its state is the mute button's caption:
+// "MUTE" means mute is off (the button offers to mute); the core is told at
+// every toggle, and blocks keying while everything else goes on.
 
 #include <string>
 
 class TButton;
 class TLed;
 class TTimer;
+class TVoxCore;
 
 // The two menu items that show the mute state: the tray pop-up's first item and
 // the window menu's mute command.
@@ -27,6 +29,7 @@ class TMuteMode {
     TLed& LED;
     TTimer& TimerBlink;
     TMuteMenuItems* Menus;  // none until the menus exist
+    TVoxCore& Vox;
   };
   explicit TMuteMode(const Parts& parts) : p_(parts) {}
 

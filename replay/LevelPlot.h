@@ -1,0 +1,71 @@
+#pragma once
+// A picture of a replay that a user reads at a glance while tuning: the
+// smoothed level over time, the threshold as a dashed line, the keyed spans
+// shaded, time-outs marked, seconds along the bottom and the level up the
+// side, with a title naming the recording and the settings it ran with.
+//
+// Drawing text needs a QGuiApplication (TOffscreenGui makes one without a display).
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QtGui/qrgb.h>
+#include <string>
+#include <vector>
+
+#include "replay/TickTrace.h"
+
+class QPainter;
+
+class TLevelPlot {
+ public:
+  static constexpr int kWidth = 1000;
+  static constexpr int kHeight = 400;
+  static constexpr QRgb kBackground = qRgb(255, 255, 255);
+  static constexpr QRgb kKeyedShade = qRgb(255, 213, 128);  // light amber, under dark lines
+  static constexpr QRgb kLevelColour = qRgb(20, 60, 150);
+  static constexpr QRgb kThresholdColour = qRgb(200, 20, 20);
+  static constexpr QRgb kTimeOutColour = qRgb(130, 0, 170);
+
+  explicit TLevelPlot(const TTickTrace& trace, const std::string& title, QSize size = {kWidth, kHeight});
+
+  // "speech.wav — threshold 10, hang time 1000 ms", with ", time-out 120 s" when one is set.
+  static std::string Title(const std::string& recordingPath, int threshold, int hangTimeMs, int timeOutS = 0);
+
+  QSize Size() const { return size_; }
+  // Where the curves go; axes, labels, title and legend lie outside it.
+  QRectF PlotArea() const;
+  double XOf(double timeS) const;
+  double YOf(double level) const;
+  // The levels the vertical axis spans, 0 to this.
+  double LevelTop() const { return levelTop_; }
+
+  void Paint(QPainter& painter) const;
+  QImage Image() const;
+  // PNG or SVG by the file's extension; throws EReplayInput for any other
+  // extension or when the file cannot be written.
+  void Save(const std::string& path) const;
+  // Throws EReplayInput unless the name ends in .png or .svg, in any case.
+  static void CheckFileName(const std::string& path);
+
+ private:
+  void PaintGrid(QPainter& painter) const;
+  void PaintSpans(QPainter& painter) const;
+  void PaintThreshold(QPainter& painter) const;
+  void PaintLevel(QPainter& painter) const;
+  void PaintTimeOuts(QPainter& painter) const;
+  void PaintAxes(QPainter& painter) const;
+  void PaintTitleAndLegend(QPainter& painter) const;
+  void SaveSvg(const std::string& path) const;
+  void SavePng(const std::string& path) const;
+
+  const TTickTrace& trace_;
+  std::vector<TKeyedSpan> spans_;
+  QString title_;
+  QSize size_;
+  double endS_;
+  double timeStep_;
+  double levelTop_;
+  double levelStep_;
+};

@@ -1,0 +1,145 @@
+#include "replay/Recording.h"
+
+#include <fcntl.h>
+#include <samplerate.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "replay/ReplayError.h"
+
+namespace {
+// Frames taken from the file at a time: small enough to stay in cache.
+constexpr std::size_t kChunkFrames = 4096;
+}  // namespace
+
+struct TRecording::TSource {
+  explicit TSource(const std::string& path);
+  ~TSource();
+  TSource(const TSource&) = delete;
+  TSource& operator=(const TSource&) = delete;
+
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw EReplayInput("Cannot read " + path + ": " + reason);
+  }
+  // Up to frames of the file's next frames, channels averaged; 0 at the end.
+  std::size_t ReadMono(float* out, std::size_t frames);
+  // libsamplerate pulls the file's samples through this as it needs them.
+  static long Supply(void* self, float** data);
+
+  std::string path;
+  int descriptor = -1;
+  SNDFILE* file = nullptr;
+  SF_INFO info{};
+  // Only when the file's rate is not already ours.
+  SRC_STATE* converter = nullptr;
+  double ratio = 1.0;
+  std::vector<float> interleaved;
+  std::vector<float> mono;
+  // A failure inside Supply waits here: no exception may cross libsamplerate's C frames.
+  std::string supplyFailure;
+};
+
+TRecording::TSource::TSource(const std::string& path) : path(path) {
+  // Opening the file ourselves gives the system's own words for a missing or
+  // forbidden file, which libsndfile would wrap in its own.
+  descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) Fail(std::strerror(errno));
+  struct stat status{};
+  if (::fstat(descriptor, &status) != 0) Fail(std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) Fail(std::strerror(EISDIR));
+  if (S_ISREG(status.st_mode) && status.st_size == 0) throw EReplayInput(path + " holds no audio");
+
+  file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
+  if (!file) {
+    if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+      Fail("not a sound file (libsndfile: " + std::string(sf_strerror(nullptr)) + ")");
+    Fail(sf_strerror(nullptr));
+  }
+  if (info.frames <= 0 || info.channels < 1) throw EReplayInput(path + " holds no audio");
+
+  ratio = double(kSampleRate) / double(info.samplerate);
+  if (info.samplerate <= 0 || !src_is_valid_ratio(ratio))
+    throw EReplayInput(path + ": its sample rate of " + std::to_string(info.samplerate) +
+                       " Hz cannot be converted to " + std::to_string(kSampleRate) + " Hz");
+  interleaved.resize(kChunkFrames * std::size_t(info.channels));
+  if (info.samplerate != kSampleRate) {
+    mono.resize(kChunkFrames);
+    int error = 0;
+    converter = src_callback_new(&Supply, SRC_SINC_MEDIUM_QUALITY, 1, &error, this);
+    if (!converter) Fail(std::string("sample rate conversion: ") + src_strerror(error));
+  }
+}
+
+TRecording::TSource::~TSource() {
+  if (converter) src_delete(converter);
+  if (file) sf_close(file);
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+std::size_t TRecording::TSource::ReadMono(float* out, std::size_t frames) {
+  const auto channels = std::size_t(info.channels);
+  const sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(frames));
+  if (got < sf_count_t(frames) && sf_error(file) != SF_ERR_NO_ERROR) Fail(sf_strerror(file));
+  const auto count = std::size_t(std::max<sf_count_t>(got, 0));
+  for (std::size_t frame = 0; frame < count; ++frame) {
+    const float* first = interleaved.data() + frame * channels;
+    float sum = 0;
+    for (std::size_t c = 0; c < channels; ++c) sum += first[c];
+    out[frame] = sum / float(channels);
+  }
+  return count;
+}
+
+long TRecording::TSource::Supply(void* self, float** data) {
+  auto* source = static_cast<TSource*>(self);
+  *data = source->mono.data();
+  try {
+    return long(source->ReadMono(source->mono.data(), source->mono.size()));
+  } catch (const EReplayInput& failure) {
+    source->supplyFailure = failure.what();
+    return 0;
+  }
+}
+
+TRecording::TRecording(const std::string& path) : source_(std::make_unique<TSource>(path)) {}
+TRecording::~TRecording() = default;
+TRecording::TRecording(TRecording&&) noexcept = default;
+TRecording& TRecording::operator=(TRecording&&) noexcept = default;
+
+const std::string& TRecording::Path() const { return source_->path; }
+int TRecording::SourceRate() const { return source_->info.samplerate; }
+int TRecording::SourceChannels() const { return source_->info.channels; }
+std::int64_t TRecording::SourceFrames() const { return source_->info.frames; }
+
+double TRecording::DurationSeconds() const {
+  return double(source_->info.frames) / double(source_->info.samplerate);
+}
+
+std::size_t TRecording::ExpectedSamples() const {
+  return std::size_t(std::llround(double(source_->info.frames) * source_->ratio));
+}
+
+std::size_t TRecording::Read(float* out, std::size_t count) {
+  TSource& source = *source_;
+  if (!source.converter) {
+    std::size_t done = 0;
+    while (done < count) {
+      const std::size_t got = source.ReadMono(out + done, std::min(kChunkFrames, count - done));
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+  const long got = src_callback_read(source.converter, source.ratio, long(count), out);
+  if (!source.supplyFailure.empty()) throw EReplayInput(source.supplyFailure);
+  if (got < 0 || src_error(source.converter) != 0)
+    source.Fail(std::string("sample rate conversion: ") + src_strerror(src_error(source.converter)));
+  return std::size_t(got);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A sound file read as the capture layer would record it: one channel of
+// float samples at 44100 Hz. Whatever libsndfile reads (WAV, FLAC, Ogg, ...)
+// at whatever rate is streamed from the file, its channels averaged and its
+// rate converted by libsamplerate, so even hours of audio take little memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TRecording {
+ public:
+  static constexpr int kSampleRate = 44100;
+
+  // Opens the file; throws EReplayInput with the reason in words when it is
+  // missing, unreadable, no audio, empty or at a rate that cannot be converted.
+  explicit TRecording(const std::string& path);
+  ~TRecording();
+  TRecording(TRecording&&) noexcept;
+  TRecording& operator=(TRecording&&) noexcept;
+
+  const std::string& Path() const;
+  int SourceRate() const;
+  int SourceChannels() const;
+  std::int64_t SourceFrames() const;
+  double DurationSeconds() const;
+  // How many samples Read delivers in all, give or take the converter's rounding.
+  std::size_t ExpectedSamples() const;
+
+  // Writes up to count of the next samples to out and answers how many; fewer
+  // than asked only at the end, 0 once it is reached. Throws EReplayInput when
+  // the file fails part way.
+  std::size_t Read(float* out, std::size_t count);
+
+ private:
+  struct TSource;
+  std::unique_ptr<TSource> source_;
+};

@@ -1,0 +1,37 @@
+#include "replay/ReplayCommand.h"
+
+#include <iostream>
+
+#include "replay/LevelPlot.h"
+#include "replay/OffscreenGui.h"
+#include "replay/ReplayError.h"
+#include "replay/ReplayOptions.h"
+#include "replay/ReplayResults.h"
+#include "replay/ReplayRun.h"
+#include "settings/ConfigPath.h"
+#include "settings/VoxSettings.h"
+
+namespace {
+constexpr unsigned kMsPerDelayStep = 20;
+}  // namespace
+
+int RunReplayCommand(const TCommandLine& line) {
+  try {
+    const TReplayOptions options{line.ReplayFile, line.Gain, line.Delay, line.CsvFile, line.PlotFile};
+    if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
+    const TVoxSettings stored = ReadVoxSettings(ConfigFilePath(line.Params, WorkingDirectory()));
+    TReplayRunSettings run;
+    run.threshold = options.gain.value_or(stored.Gain);
+    run.hangTimeMs = static_cast<unsigned>(options.delay.value_or(stored.Delay)) * kMsPerDelayStep;
+
+    TOffscreenGui gui;  // the plot's text needs a GUI application; no display
+    const TTickTrace trace = RunReplay(TRecording(options.recording), run);
+    WriteReplayResults(trace, options,
+                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)},
+                       std::cout);
+    return 0;
+  } catch (const EReplayInput& error) {
+    std::cerr << "talmo: " << error.what() << '\n';
+    return kBadInputExitStatus;
+  }
+}

@@ -1,0 +1,67 @@
+#include "replay/ReplayRun.h"
+
+#include <memory>
+
+#include "engine/PortAudioCapture.h"
+#include "engine/VoxCore.h"
+#include "platform/SimulatedClock.h"
+#include "replay/RecordingInput.h"
+
+namespace {
+
+constexpr std::size_t kFramesPerTick = TPortAudioCapture::kSampleRate / 100;  // 441: 10 ms
+
+// Replays key nothing: the trace reads the core's keying state.
+class TNoKeying final : public TKeyingOutput {
+ public:
+  void Open() override {}
+  void Close() noexcept override {}
+  void SetKeyed(bool) noexcept override {}
+  TState State() const override { return TState::kIdle; }
+  std::string Failure() const override { return {}; }
+  void Retry() noexcept override {}
+  std::string Describe() const override { return "replay"; }
+};
+
+class TTraceListener final : public TVoxListener {
+ public:
+  void LevelMeasured(std::int32_t level) override { lastLevel = level; }
+  void Event(TVoxEvent event, const std::string&) override {
+    if (event == TVoxEvent::kTimedOut) timedOut = true;
+  }
+  std::int32_t lastLevel = 0;
+  bool timedOut = false;
+};
+
+}  // namespace
+
+TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
+  TSimulatedClock clock;  // before every timer of the core
+  auto owned = std::make_unique<TRecordingInput>(std::move(recording));
+  TRecordingInput& feed = *owned;
+  TPortAudioCapture capture(std::move(owned));
+  TNoKeying output;
+  TTraceListener listener;
+  TVoxCore vox(capture, output, listener);
+
+  capture.BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
+  capture.BASS_RecordInit(-1);
+  vox.RecordChannel = capture.BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
+  vox.Threshold = settings.threshold;
+  vox.HangTimeMs = settings.hangTimeMs;
+  vox.Timeout.LimitSeconds = settings.timeOutS;
+  // As the live program after its start-up: idle, the hang timer stopped.
+  vox.TimerLED.SetEnabled(false);
+  vox.TimerLED.SetInterval(settings.hangTimeMs);
+
+  TTickTrace trace;
+  trace.Reserve(feed.Recording().ExpectedSamples() / kFramesPerTick + 1);
+  while (feed.DeliverBlock(kFramesPerTick) > 0) {
+    listener.timedOut = false;
+    clock.Advance(TVoxCore::kSoundTickMs);
+    trace.Add({clock.Now() / 1000.0, listener.lastLevel, settings.threshold, vox.TxActive,
+               listener.timedOut || vox.LockedOut()});
+  }
+  capture.BASS_Free();
+  return trace;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// A recording run through the VOX core: capture blocks fed from the file,
+// the 10 ms tick on a simulated clock, the same spectrum, level, threshold,
+// hang time and time-out as the live program, without mute and without any
+// keying output; as fast as the machine can.
+
+#include "replay/Recording.h"
+#include "replay/TickTrace.h"
+
+struct TReplayRunSettings {
+  int threshold = 10;         // level units, 0..100
+  unsigned hangTimeMs = 1000;
+  unsigned timeOutS = 180;    // 0: no transmit time-out
+};
+
+TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings);

@@ -1,0 +1,101 @@
+#include "service/TalmoService.h"
+
+#include <exception>
+
+#include "ptt/SerialLinesOutput.h"
+#include "settings/Config.h"
+#include "settings/ConfigPath.h"
+#include "settings/VoxSettings.h"
+
+namespace {
+constexpr DWORD kSampleRate = 44100;
+constexpr unsigned kMsPerDelayStep = 20;
+}  // namespace
+
+TTalmoService::TTalmoService(TCaptureLibrary& bass, std::vector<std::string> params)
+    : Output(std::make_unique<TSerialLinesOutput>(ComPort)),
+      Vox(bass, *Output, *this),
+      bass_(bass),
+      params_(std::move(params)) {}
+
+TTalmoService::~TTalmoService() { Stop(); }
+
+int TTalmoService::Start() {
+  status_.Say("TALMO starting without a window");
+  bass_.BASS_Init(-1, kSampleRate, 0, nullptr, nullptr);
+
+  const std::string workDir = WorkingDirectory();
+  log_.FileName = workDir + "TALMO.Log";
+  log_.Level = 1;
+  iniFileName_ = ConfigFilePath(params_, workDir);
+  const TVoxSettings settings = ReadVoxSettings(iniFileName_);
+  traceEnabled_ = settings.TraceEnabled;
+  log_.SetEnabled(traceEnabled_);
+  gain_ = settings.Gain;
+  delay_ = settings.Delay;
+  WriteParameterBlock(log_, {iniFileName_, traceEnabled_, settings.ComPort, settings.BaudRate, gain_, delay_});
+  status_.Say("settings read from " + iniFileName_ + ": threshold " + std::to_string(gain_) + ", hang time " +
+              std::to_string(delay_ * kMsPerDelayStep) + " ms, trace " + (traceEnabled_ ? "on" : "off"));
+
+  Vox.Log = &log_;
+  Vox.Threshold = gain_;
+  Vox.HangTimeMs = static_cast<unsigned>(delay_) * kMsPerDelayStep;
+  OpenOutput(settings.ComPort, settings.BaudRate);
+  Vox.LevelHistory.Clear();
+  if (!StartCapture()) return 1;
+  Vox.TxActive = false;
+  Vox.TimerLED.SetEnabled(false);
+  Vox.TimerLED.SetInterval(Vox.HangTimeMs);
+  return 0;
+}
+
+void TTalmoService::OpenOutput(const std::string& portName, int baudRate) {
+  ComPort.SetBaudRate(PortRateFromConfig(baudRate));
+  ComPort.SetPort(portName);
+  ComPort.SetDTRControl(TDTRFlowControl::dtrDisable);
+  ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
+  try {
+    ComPort.Open();
+    Output->Open();
+    status_.Say("port open: " + Output->Describe() + " (" + portName + ")");
+  } catch (const std::exception& error) {
+    status_.Say("port " + portName + " not available, keying nothing: " + error.what());
+  }
+}
+
+bool TTalmoService::StartCapture() {
+  if (!bass_.BASS_RecordInit(-1)) {
+    status_.Say("Can not initialize sound device");
+    return false;
+  }
+  Vox.RecordChannel = bass_.BASS_RecordStart(kSampleRate, 1, 0, &RecordProc, nullptr);
+  if (Vox.RecordChannel == 0) {
+    status_.Say("Can not start recording");
+    return false;
+  }
+  status_.Say("capture started");
+  return true;
+}
+
+int TTalmoService::Stop() {
+  if (stopped_) return 0;
+  stopped_ = true;
+  Vox.Shutdown();
+  int statusCode = 0;
+  try {
+    WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_});
+    status_.Say("settings written to " + iniFileName_);
+  } catch (const std::exception& error) {
+    status_.Say(error.what());
+    statusCode = 1;
+  }
+  Output->Close();
+  ComPort.Close();
+  bass_.BASS_Free();
+  status_.Say("stopped");
+  return statusCode;
+}
+
+void TTalmoService::Event(TVoxEvent event, const std::string& detail) {
+  status_.Say(VoxEventText(event, detail));
+}

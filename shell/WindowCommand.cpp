@@ -1,0 +1,51 @@
+#include "shell/WindowCommand.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
+#include "engine/PortAudioCapture.h"
+#include "platform/Application.h"
+#include "platform/ExitGuard.h"
+#include "platform/Handler.h"
+#include "platform/Process.h"
+#include "platform/SignalPipe.h"
+#include "platform/SingleInstance.h"
+#include "settings/ConfigPath.h"
+#include "shell/TalmoForm.h"
+
+int RunWindow(int argc, char** argv, const TCommandLine& line) {
+  QApplication app(argc, argv);
+  TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
+
+  // One program per settings file: a second one touches neither the port nor
+  // the file, and brings the first one's window forward instead.
+  TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
+  if (!instance.Acquire()) {
+    instance.AskToRaise();
+    TApplication::Instance().SetTitle("TALMO");
+    TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
+    return TSingleInstance::kAlreadyRunningStatus;
+  }
+
+  TPortAudioCapture bass;
+  TTalmoForm form(bass, line.Params);
+  TApplication::Instance().SetMainWindow(&form);
+  TProcess::SetTeardown([&form] {
+    form.Vox.Shutdown();  // quitting is final: the output drops and nothing keys again
+    RunHandler([&form] { form.FormDestroy(); });
+    form.Output->Close();
+    form.ComPort.Close();
+  });
+  // Qt ends the process with exit() when the display goes away; the lines
+  // drop and the settings are written on that way out too.
+  TExitGuard exitGuard;
+  // A logout, a shutdown or a kill ends the program the normal way.
+  TSignalPipe signalPipe([](int) { TProcess::End(0); });
+
+  RunHandler([&form] { form.FormCreate(); });
+  instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); });
+  form.show();
+  app.exec();
+  TProcess::End(0);
+}

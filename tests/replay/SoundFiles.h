@@ -1,0 +1,33 @@
+#pragma once
+// Sound files written on the spot with libsndfile: tone bursts at known times
+// and amplitudes over silence, in any format, rate and channel count.
+
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+class TRecording;
+
+struct TToneBurst {
+  double startS;
+  double endS;
+  double amplitude;
+  double frequencyHz = 1000;
+  int channel = -1;  // -1: every channel
+};
+
+struct TSoundFileShape {
+  int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  int rate = 44100;
+  int channels = 1;
+  double durationS = 1.0;
+};
+
+// Writes the bursts over silence; answers the file's path.
+std::string WriteSoundFile(const std::string& path, const TSoundFileShape& shape,
+                           const std::vector<TToneBurst>& bursts = {});
+// Everything the recording still has to give, read in blocks of blockSize.
+std::vector<float> ReadAll(TRecording& recording, std::size_t blockSize = 65536);
+// Root mean square of the 44100 Hz samples from fromS to toS.
+double Rms(const std::vector<float>& samples, double fromS, double toS);

@@ -1,0 +1,162 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "SoundFiles.h"
+#include "replay/Recording.h"
+#include "replay/ReplayError.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr double kSineRms = 0.70710678;  // of a sine with amplitude 1
+
+class RecordingTest : public testing::Test {
+ protected:
+  TScratchFolder folder;
+};
+
+TEST_F(RecordingTest, MonoFileAtOurRateArrivesSampleForSample) {
+  const std::string path = WriteSoundFile(folder / "mono.wav", {.durationS = 2.0}, {{0.5, 1.5, 0.25}});
+  TRecording recording(path);
+  EXPECT_EQ(recording.Path(), path);
+  EXPECT_EQ(recording.SourceRate(), 44100);
+  EXPECT_EQ(recording.SourceChannels(), 1);
+  EXPECT_EQ(recording.SourceFrames(), 88200);
+  EXPECT_DOUBLE_EQ(recording.DurationSeconds(), 2.0);
+  EXPECT_EQ(recording.ExpectedSamples(), 88200u);
+
+  const std::vector<float> samples = ReadAll(recording, 441);
+  ASSERT_EQ(samples.size(), 88200u);
+  // Float WAV at 44100 Hz is neither converted nor rescaled.
+  EXPECT_FLOAT_EQ(samples[22050 + 10], float(0.25 * std::sin(2 * M_PI * 1000 * (22050 + 10) / 44100.0)));
+  EXPECT_EQ(Rms(samples, 0.0, 0.5), 0.0);
+  EXPECT_NEAR(Rms(samples, 0.5, 1.5), 0.25 * kSineRms, 1e-4);
+  EXPECT_EQ(Rms(samples, 1.5, 2.0), 0.0);
+  float more[16];
+  EXPECT_EQ(recording.Read(more, 16), 0u);
+}
+
+TEST_F(RecordingTest, StereoAt48kIsAveragedAndConvertedWithItsTimingKept) {
+  // Tone on the left only: the mono mix carries half its amplitude.
+  const std::string path = WriteSoundFile(folder / "stereo.wav", {.rate = 48000, .channels = 2, .durationS = 3.0},
+                                          {{1.0, 2.0, 0.8, 1000, 0}});
+  TRecording recording(path);
+  EXPECT_EQ(recording.SourceRate(), 48000);
+  EXPECT_EQ(recording.SourceChannels(), 2);
+  EXPECT_EQ(recording.ExpectedSamples(), 132300u);
+
+  const std::vector<float> samples = ReadAll(recording, 441);
+  EXPECT_NEAR(double(samples.size()), 132300.0, 2.0);
+  EXPECT_NEAR(Rms(samples, 1.02, 1.98), 0.4 * kSineRms, 0.002);
+  // The burst begins and ends where it did at 48 kHz.
+  EXPECT_LT(Rms(samples, 0.2, 0.99), 1e-3);
+  EXPECT_LT(Rms(samples, 2.01, 2.8), 1e-3);
+  EXPECT_NEAR(Rms(samples, 0.99, 1.01), 0.4 * kSineRms * std::sqrt(0.5), 0.02);
+}
+
+TEST_F(RecordingTest, ConvertedSamplesDoNotDependOnTheReadSize) {
+  const std::string path =
+      WriteSoundFile(folder / "steady.wav", {.rate = 32000, .durationS = 1.0}, {{0.1, 0.9, 0.5, 440}});
+  TRecording small(path);
+  TRecording large(path);
+  const std::vector<float> inTicks = ReadAll(small, 441);
+  const std::vector<float> inOne = ReadAll(large, 1 << 20);
+  ASSERT_EQ(inTicks.size(), inOne.size());
+  for (std::size_t n = 0; n < inOne.size(); n += 97) ASSERT_NEAR(inTicks[n], inOne[n], 1e-6) << "sample " << n;
+}
+
+struct TFormatCase {
+  const char* name;
+  TSoundFileShape shape;
+  double rmsTolerance;
+};
+
+class RecordingFormatTest : public RecordingTest, public testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(RecordingFormatTest, ReadsTheBurstAtItsLevel) {
+  const TFormatCase& format = GetParam();
+  const std::string path = WriteSoundFile(folder / format.name, format.shape, {{0.5, 1.5, 0.5, 800}});
+  TRecording recording(path);
+  EXPECT_EQ(recording.SourceRate(), format.shape.rate);
+  EXPECT_EQ(recording.SourceChannels(), format.shape.channels);
+  EXPECT_NEAR(recording.DurationSeconds(), 2.0, 0.001);
+
+  const std::vector<float> samples = ReadAll(recording, 441);
+  EXPECT_NEAR(double(samples.size()), 88200.0, 3.0);
+  EXPECT_NEAR(Rms(samples, 0.55, 1.45), 0.5 * kSineRms, format.rmsTolerance);
+  EXPECT_LT(Rms(samples, 0.1, 0.45), 0.005);
+  EXPECT_LT(Rms(samples, 1.55, 1.9), 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, RecordingFormatTest,
+    testing::Values(TFormatCase{"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 2.0}, 0.002},
+                    TFormatCase{"ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 2.0}, 0.02},
+                    TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
+                    TFormatCase{"aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
+    [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
+  const std::string missing = folder / "missing.wav";
+  const std::string text = folder / "text.wav";
+  PutFileText(text, "This is a shopping list, not a recording.\nmilk\neggs\n");
+  const std::string empty = folder / "empty.wav";
+  PutFileText(empty, "");
+  const std::string noFrames = WriteSoundFile(folder / "noframes.wav", {.durationS = 0});
+  const std::string tooSlow = WriteSoundFile(folder / "slow.wav", {.rate = 100, .durationS = 1});
+
+  struct TCase {
+    std::string path;
+    std::string message;
+  };
+  const TCase cases[] = {
+      {missing, "Cannot read " + missing + ": No such file or directory"},
+      {text, "Cannot read " + text + ": not a sound file (libsndfile: Format not recognised.)"},
+      {empty, empty + " holds no audio"},
+      {noFrames, noFrames + " holds no audio"},
+      {folder.Path(), "Cannot read " + folder.Path() + ": Is a directory"},
+      {tooSlow, tooSlow + ": its sample rate of 100 Hz cannot be converted to 44100 Hz"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      TRecording recording(c.path);
+      ADD_FAILURE() << c.path << " was accepted";
+    } catch (const EReplayInput& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST_F(RecordingTest, UnreadableFileGivesTheSystemsReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = WriteSoundFile(folder / "locked.wav", {});
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  EXPECT_THROW(
+      {
+        try {
+          TRecording recording(path);
+        } catch (const EReplayInput& error) {
+          EXPECT_EQ(std::string(error.what()), "Cannot read " + path + ": Permission denied");
+          throw;
+        }
+      },
+      EReplayInput);
+}
+
+TEST_F(RecordingTest, MovedRecordingReadsOnWhereItWas) {
+  const std::string path = WriteSoundFile(folder / "move.wav", {.rate = 16000}, {{0.0, 1.0, 0.5}});
+  TRecording first(path);
+  float head[1000];
+  ASSERT_EQ(first.Read(head, 1000), 1000u);
+  TRecording second(std::move(first));
+  EXPECT_NEAR(double(ReadAll(second).size()), 44100.0 - 1000.0, 2.0);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <sstream>
+
+#include "replay/LevelPlot.h"
+#include "replay/ReplayError.h"
+#include "replay/ReplayResults.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+TTickTrace KeyedInTheMiddle() {
+  TTickTrace trace;
+  for (int tick = 1; tick <= 300; ++tick) trace.Add({tick / 100.0, 0, 10, tick > 100 && tick <= 200, false});
+  return trace;
+}
+
+TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
+  TScratchFolder folder;
+  const TReplayOptions options{.recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
+  std::ostringstream out;
+  WriteReplayResults(KeyedInTheMiddle(), options, {10, 1000, 0}, out);
+  EXPECT_EQ(out.str(), "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n");
+  const std::string csv = FileText(folder / "ticks.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "time_s,level,threshold,keyed");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 301);
+  EXPECT_EQ(QImage(QString::fromStdString(folder / "plot.png")).size(), QSize(TLevelPlot::kWidth, TLevelPlot::kHeight));
+}
+
+TEST(ReplayResultsTest, WithoutOutputFilesOnlyTheReportAppears) {
+  TScratchFolder folder;
+  std::ostringstream out;
+  WriteReplayResults(KeyedInTheMiddle(), {.recording = folder / "r.wav"}, {}, out);
+  EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
+  EXPECT_FALSE(FileExists(folder / "r.wav"));
+}
+
+TEST(ReplayResultsTest, AnUnwritablePlotComesAfterTheReport) {
+  TScratchFolder folder;
+  std::ostringstream out;
+  const TReplayOptions options{.recording = "r.wav", .plotPath = folder / "gone/plot.svg"};
+  EXPECT_THROW(WriteReplayResults(KeyedInTheMiddle(), options, {}, out), EReplayInput);
+  EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
+}
+
+}  // namespace
