@@ -16,20 +16,17 @@
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
 #include "settings/Log.h"
+#include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
 namespace {
 constexpr const char* kTitle = "TALMO";
 
-// The second line of the start-up box: why, and what to do about it.
-std::string ComPortAdvice(int error) {
-  const std::string reason = error != 0 ? std::strerror(error) : "The port cannot be set up";
-  return reason + ". Choose the port in COM Settings or PTT Settings.";
-}
 constexpr DWORD kSampleRate = 44100;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
+  TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
   bass_.BASS_Init(-1, kSampleRate, 0, reinterpret_cast<void*>(winId()), nullptr);  // result not needed
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
   Panel.Spectrum = AppSpectrum;
@@ -45,7 +42,6 @@ void TTalmoForm::FormCreate() {
   ReadKeyingAndSoundSettings();
   OpenKeyingOutput();
   CreateMenus();
-  TApplication::Instance().SetTitle(kTitle);
   TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
   CreateAboutDialog();
 
@@ -111,7 +107,7 @@ void TTalmoForm::OpenComPort() {
   try {
     Output->Open();
   } catch (const EComPort& error) {
-    TApplication::Instance().MessageBox("Defined COM Port not available\n" + ComPortAdvice(error.Code()));
+    TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
     Vox.OutputFailureReported();  // retried in the background, told once
   } catch (const std::exception&) {
     TApplication::Instance().MessageBox("Serial port error");
