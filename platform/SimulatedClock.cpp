@@ -25,13 +25,13 @@ class TSimulatedClock::Driver final : public TTimerDriver {
   std::function<void()> tick_;
 };
 
-TSimulatedClock::TSimulatedClock() {
+TSimulatedClock::TSimulatedClock() : previous_(TimerDriverFactory()) {
   SetTimerDriverFactory([this](std::function<void()> tick) -> std::unique_ptr<TTimerDriver> {
     return std::make_unique<Driver>(*this, std::move(tick));
   });
 }
 
-TSimulatedClock::~TSimulatedClock() { SetTimerDriverFactory(nullptr); }
+TSimulatedClock::~TSimulatedClock() { SetTimerDriverFactory(std::move(previous_)); }
 
 void TSimulatedClock::Advance(std::uint64_t ms) {
   const std::uint64_t target = now_ + ms;

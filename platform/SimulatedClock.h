@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/TimerDriver.h"
+
 class TSimulatedClock {
  public:
   TSimulatedClock();
@@ -24,4 +26,6 @@ class TSimulatedClock {
   friend class Driver;
   std::uint64_t now_ = 0;
   std::set<Driver*> drivers_;
+  // What timers were driven by before: a replay inside a test gives the test's clock back.
+  TTimerDriverFactory previous_;
 };

@@ -27,6 +27,8 @@ TTimerDriverFactory& Factory() {
 
 void SetTimerDriverFactory(TTimerDriverFactory factory) { Factory() = std::move(factory); }
 
+TTimerDriverFactory TimerDriverFactory() { return Factory(); }
+
 std::unique_ptr<TTimerDriver> MakeTimerDriver(std::function<void()> tick) {
   if (Factory()) return Factory()(std::move(tick));
   return std::make_unique<QtTimerDriver>(std::move(tick));

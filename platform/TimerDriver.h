@@ -17,4 +17,6 @@ using TTimerDriverFactory = std::function<std::unique_ptr<TTimerDriver>(std::fun
 
 // Replaces the factory used by timers created from now on; an empty one restores Qt's.
 void SetTimerDriverFactory(TTimerDriverFactory factory);
+// The factory in use; empty while Qt's timers are.
+TTimerDriverFactory TimerDriverFactory();
 std::unique_ptr<TTimerDriver> MakeTimerDriver(std::function<void()> tick);

@@ -52,6 +52,7 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void CommSettingsButtonClick();
   void PttSettingsClick();
   void SoundSettingsClick();
+  void TuneClick();
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
   void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
 

@@ -8,6 +8,8 @@
 #include "platform/ComSetupDialog.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
+#include "shell/TuneDialog.h"
+#include "platform/TrackBar.h"
 #include "platform/Handler.h"
 #include "shell/TalmoForm.h"
 
@@ -16,6 +18,7 @@ constexpr unsigned kMuteCommand = 333;
 constexpr unsigned kComSettingsCommand = 444;
 constexpr unsigned kPttSettingsCommand = 445;
 constexpr unsigned kSoundSettingsCommand = 446;
+constexpr unsigned kTuneCommand = 447;
 constexpr unsigned kAboutCommand = 666;
 // The low four bits of a window command are the system's own; the default
 // handling ignores them.
@@ -29,6 +32,7 @@ void TTalmoForm::CreateMenus() {
   SystemMenu.AppendItem(kComSettingsCommand, "COM Settings");
   SystemMenu.AppendItem(kPttSettingsCommand, "PTT Settings");
   SystemMenu.AppendItem(kSoundSettingsCommand, "Sound Settings");
+  SystemMenu.AppendItem(kTuneCommand, "Tune from a recording...");
   SystemMenu.AppendSeparator();
   SystemMenu.AppendItem(kAboutCommand, "&About...");
 
@@ -38,6 +42,7 @@ void TTalmoForm::CreateMenus() {
       {"COM Settings", &TTalmoForm::CommSettingsButtonClick},
       {"PTT Settings", &TTalmoForm::PttSettingsClick},
       {"Sound Settings", &TTalmoForm::SoundSettingsClick},
+      {"Tune from a recording...", &TTalmoForm::TuneClick},
       {"About", &TTalmoForm::AboutClick},
       {"Exit", &TTalmoForm::ExitClick},
   };
@@ -67,6 +72,7 @@ void TTalmoForm::SysMenuCommand(unsigned command) {
   if (command == kComSettingsCommand) CommSettingsButtonClick();
   if (command == kPttSettingsCommand) PttSettingsClick();
   if (command == kSoundSettingsCommand) SoundSettingsClick();
+  if (command == kTuneCommand) TuneClick();
 }
 
 void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
@@ -103,5 +109,15 @@ void TTalmoForm::SoundSettingsClick() {
   if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, AudioDeviceValue(AudioDevice))) {
     AudioDevice = ParseAudioDevice(*chosen);
     CaptureRecovery->SwitchDevice(AudioDevice);
+  }
+}
+
+// The tuning aid: a take or a file through the VOX core, with the window's
+// own threshold, hang time and time-out; Apply moves the sliders.
+void TTalmoForm::TuneClick() {
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog(
+          {SquelchTrack->Position(), DelayTrack->Position()}, PttSettings.Timeout, this)) {
+    SquelchTrack->SetPosition(chosen->Gain);
+    DelayTrack->SetPosition(chosen->Delay);
   }
 }
