@@ -4,20 +4,30 @@
 #include <dlfcn.h>
 #include <jack/jack.h>
 #include <pa_linux_alsa.h>
+#include <pthread.h>
+#include <time.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/AudioDeviceWatch.h"
 
 namespace {
-// Small blocks, so each 10 ms tick finds fresh samples.
-constexpr unsigned long kFramesPerBlock = 256;
-// A named device has no PortAudio device entry to suggest a latency; this one
-// keeps ALSA's pulse device and hardware alike from overrunning.
-constexpr PaTime kNamedDeviceLatency = 0.02;
+// The capture thread's period: the sound tick's. The stream's blocks are as
+// long, so that a sound server hands on its audio at least as often.
+constexpr long kPeriodNs = 10'000'000;
+constexpr double kPeriodsPerSecond = 100.0;
+// The stream's buffer: room for the capture thread to be late by a few
+// periods on a busy machine without losing audio. A larger buffer delays
+// nothing, since every wake-up takes all there is.
+constexpr PaTime kBufferLatency = 0.05;
+// The most the capture thread takes in one read; more is taken in turns.
+constexpr unsigned long kFramesPerRead = 4096;
 // How long looking for a sound server source may hold up the window.
 constexpr std::chrono::milliseconds kSourceLookLimit{500};
 // ALSA's device that records from the sound server's source named by PULSE_SOURCE.
@@ -87,7 +97,7 @@ class TInputTarget {
     if (device == paNoDevice) return;
     if (const PaDeviceInfo* info = Pa_GetDeviceInfo(device)) {
       parameters_.device = device;
-      parameters_.suggestedLatency = info->defaultLowInputLatency;
+      parameters_.suggestedLatency = std::max(info->defaultLowInputLatency, kBufferLatency);
     }
   }
 
@@ -97,7 +107,7 @@ class TInputTarget {
     alsaInfo_.deviceString = deviceString_.c_str();
     parameters_.device = paUseHostApiSpecificDeviceSpecification;
     parameters_.hostApiSpecificStreamInfo = &alsaInfo_;
-    parameters_.suggestedLatency = kNamedDeviceLatency;
+    parameters_.suggestedLatency = kBufferLatency;
   }
 
   PaStreamParameters parameters_{};
@@ -131,6 +141,18 @@ class TPulseSourceScope {
   bool active_;
   std::optional<std::string> old_;
 };
+
+void AdvanceByPeriod(timespec& time) {
+  time.tv_nsec += kPeriodNs;
+  if (time.tv_nsec >= 1'000'000'000) {
+    time.tv_nsec -= 1'000'000'000;
+    ++time.tv_sec;
+  }
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
 }  // namespace
 
 TPortAudioInput::TPortAudioInput() = default;
@@ -168,28 +190,41 @@ bool TPortAudioInput::Start(double sampleRate, TBlockHandler handler, void* cont
   context_ = context;
   {
     const TPulseSourceScope source(target.PulseSource());
-    if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, sampleRate, kFramesPerBlock, paNoFlag,
-                      &OnStreamBlock, this) != paNoError) {
+    const auto framesPerPeriod = static_cast<unsigned long>(sampleRate / kPeriodsPerSecond);
+    if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, sampleRate, framesPerPeriod, paNoFlag, nullptr,
+                      nullptr) != paNoError) {
       stream_ = nullptr;
       watch_.reset();
       return false;
     }
   }
+  block_.resize(kFramesPerRead);
+  stopRequested_ = false;
+  ended_ = false;
   if (Pa_StartStream(stream_) != paNoError) {
     Stop();
     return false;
   }
+  try {
+    thread_ = std::thread([this] { Capture(); });
+  } catch (const std::system_error&) {
+    Stop();
+    return false;
+  }
+  pthread_setname_np(thread_.native_handle(), "talmo capture");
   return true;
 }
 
 // A stream ends by itself when its device or sound server goes away; one
 // from a sound server source ends when the source goes.
 bool TPortAudioInput::IsRunning() {
-  return stream_ && Pa_IsStreamActive(stream_) == 1 && !(watch_ && watch_->Gone());
+  return stream_ && !ended_.load(std::memory_order_acquire) && !(watch_ && watch_->Gone());
 }
 
 void TPortAudioInput::Stop() {
   if (!stream_) return;
+  stopRequested_ = true;
+  if (thread_.joinable()) thread_.join();
   // Nothing to drain on an input: abort at once rather than wait for a device
   // that may have gone away.
   if (Pa_IsStreamStopped(stream_) == 0) Pa_AbortStream(stream_);
@@ -198,13 +233,45 @@ void TPortAudioInput::Stop() {
   watch_.reset();
 }
 
-// Runs on PortAudio's audio thread: hand the block on, nothing else. Once the
-// source has gone, what comes is another source's audio: none of it is handed on.
-int TPortAudioInput::OnStreamBlock(const void* input, void*, unsigned long frames,
-                                   const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
-  auto* owner = static_cast<TPortAudioInput*>(self);
-  if (owner->watch_ && owner->watch_->Gone()) return paAbort;
-  if (!input) return paContinue;
-  return owner->handler_(static_cast<const float*>(input), frames, owner->context_) ? paContinue
-                                                                                    : paComplete;
+// The capture thread. It sleeps to the next tick of its own clock, so that
+// it wakes once a period however the audio arrives; after a long delay (a
+// busy machine) the clock starts afresh rather than catch up in a burst.
+void TPortAudioInput::Capture() {
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  while (!stopRequested_.load(std::memory_order_relaxed)) {
+    AdvanceByPeriod(next);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+    }
+    if (stopRequested_.load(std::memory_order_relaxed)) return;
+    if (!TakeAvailable()) {
+      ended_.store(true, std::memory_order_release);
+      return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    timespec late = next;
+    AdvanceByPeriod(late);
+    if (Before(late, now)) next = now;
+  }
+}
+
+// Capture thread: reads only what the stream already holds, so no read
+// waits. An overflow (the thread was late beyond the buffer) loses audio but
+// not the recording; any other error ends it. Once a sound server source has
+// gone, what comes is another source's audio: none of it is handed on.
+bool TPortAudioInput::TakeAvailable() {
+  if (watch_ && watch_->Gone()) return false;
+  signed long available = Pa_GetStreamReadAvailable(stream_);
+  if (available == paInputOverflowed) return true;
+  if (available < 0) return false;
+  while (available > 0) {
+    const unsigned long frames = std::min<unsigned long>(static_cast<unsigned long>(available), block_.size());
+    const PaError read = Pa_ReadStream(stream_, block_.data(), frames);
+    if (read != paNoError && read != paInputOverflowed) return false;
+    if (watch_ && watch_->Gone()) return false;
+    if (!handler_(block_.data(), frames, context_)) return false;
+    available -= static_cast<signed long>(frames);
+  }
+  return true;
 }
