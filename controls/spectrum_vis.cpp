@@ -1,5 +1,6 @@
 #include "controls/spectrum_vis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -70,6 +71,25 @@ void TSpectrum::DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int6
 }
 
 void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y) {
+  for (int i = 0; i < kColumns; ++i) UpdateLevels(i, ColumnValue(Data[kFirstBin + i * BinStep]));
+  if (drawnValid_ && LookNow(DC, X, Y) == drawnLook_ && CanRedrawMoved(drawnLook_))
+    RedrawMoved(DC);
+  else
+    DrawWhole(DC, X, Y);
+}
+
+TSpectrum::TLook TSpectrum::LookNow(const TDeviceContext& DC, int X, int Y) const {
+  return {&DC, X, Y, FrameBitmap.Width(), FrameBitmap.Height(), BackColor, BarColor, PeakColor, DrawStyle,
+          BarWidth, ShowPeaks};
+}
+
+// Each column keeps to a strip of its own only while bars have no negative
+// width; only a cleared frame without a background is the levels alone.
+bool TSpectrum::CanRedrawMoved(const TLook& look) const {
+  return ClearFrame && !UseBackground && (look.style != 1 || look.barWidth >= 0);
+}
+
+void TSpectrum::DrawWhole(TDeviceContext& DC, int X, int Y) {
   TCanvas& canvas = FrameBitmap.Canvas();
   if (ClearFrame) {
     canvas.SetPenColor(BackColor);
@@ -82,9 +102,67 @@ void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y) {
   }
   canvas.SetPenColor(BarColor);
   const std::int64_t H = FrameBitmap.Height();
-  for (int i = 0; i < kColumns; ++i) {
-    UpdateLevels(i, ColumnValue(Data[kFirstBin + i * BinStep]));
-    DrawColumn(i, X, Y, H);
-  }
+  for (int i = 0; i < kColumns; ++i) DrawColumn(i, X, Y, H);
   DC.BitBlt(0, 0, FrameBitmap.Width(), FrameBitmap.Height(), FrameBitmap.Image(), 0, 0);
+
+  drawnLook_ = LookNow(DC, X, Y);
+  drawnValid_ = CanRedrawMoved(drawnLook_);
+  drawnPeaks_ = PeakLevels;
+  drawnBars_ = BarLevels;
+}
+
+void TSpectrum::RedrawMoved(TDeviceContext& DC) {
+  TChange change{FrameBitmap.Width(), FrameBitmap.Height(), 0, 0};
+  for (int i = 0; i < kColumns; ++i) {
+    if (PeakLevels[i] == drawnPeaks_[i] && BarLevels[i] == drawnBars_[i]) continue;
+    RedrawColumn(i, change);
+    drawnPeaks_[i] = PeakLevels[i];
+    drawnBars_[i] = BarLevels[i];
+  }
+  if (change.left < change.right && change.top < change.bottom)
+    DC.BitBlt(int(change.left), int(change.top), int(change.right - change.left), int(change.bottom - change.top),
+              FrameBitmap.Image(), int(change.left), int(change.top));
+  else
+    DC.BitBlt(0, 0, 0, 0, FrameBitmap.Image(), 0, 0);  // nothing moved: an empty copy
+}
+
+// Turns the column as the last frame drew it into the column as DrawColumn
+// would draw it now, touching only the rows that differ. Rows count from the
+// top; a bar ends at row Y + H (lines) or just above it (bars).
+void TSpectrum::RedrawColumn(int column, TChange& change) {
+  const TLook& look = drawnLook_;
+  const std::int64_t base = look.y + look.height;
+  const bool lines = look.style == 0;
+  if (!lines && look.style != 1) return;  // no columns are drawn
+  const std::int64_t left = lines ? look.x + column : look.x + std::int64_t(column) * (std::int64_t(look.barWidth) + 1);
+  const std::int64_t width = lines ? 1 : look.barWidth;
+  const TColor markColor = lines ? look.bar : look.peak;
+  // A bar of height B covers rows barTop(B) .. bottom - 1.
+  const std::int64_t bottom = lines ? base + 1 : base;
+  const auto barTop = [&](std::int64_t level) { return bottom - level; };
+
+  const std::int64_t oldBar = drawnBars_[column], newBar = BarLevels[column];
+  const auto inNewBar = [&](std::int64_t row) { return row >= barTop(newBar) && row < bottom; };
+  const auto cleared = [&](std::int64_t row) { return newBar < oldBar && row >= barTop(oldBar) && row < barTop(newBar); };
+  if (newBar < oldBar) FillRows(left, width, barTop(oldBar), barTop(newBar), look.back, change);
+  if (newBar > oldBar) FillRows(left, width, barTop(newBar), barTop(oldBar), look.bar, change);
+  if (!look.showPeaks) return;
+  // A mark inside the bar is covered by it.
+  const std::int64_t oldMark = base - drawnPeaks_[column], newMark = base - PeakLevels[column];
+  if (oldMark != newMark && !inNewBar(oldMark) && !cleared(oldMark))
+    FillRows(left, width, oldMark, oldMark + 1, look.back, change);
+  if (!inNewBar(newMark) && (newMark != oldMark || cleared(newMark)))
+    FillRows(left, width, newMark, newMark + 1, markColor, change);
+}
+
+void TSpectrum::FillRows(std::int64_t left, std::int64_t width, std::int64_t top, std::int64_t bottom, TColor color,
+                         TChange& change) {
+  const std::int64_t l = std::max<std::int64_t>(left, 0), r = std::min<std::int64_t>(left + width, FrameBitmap.Width());
+  const std::int64_t t = std::max<std::int64_t>(top, 0), b = std::min<std::int64_t>(bottom, FrameBitmap.Height());
+  if (l >= r || t >= b) return;
+  TCanvas& canvas = FrameBitmap.Canvas();
+  canvas.SetPenColor(color);
+  canvas.SetBrushColor(color);
+  canvas.Rectangle(int(l), int(t), int(r), int(b));
+  change = {std::min(change.left, l), std::min(change.top, t), std::max(change.right, r), std::max(change.bottom, b)};
 }

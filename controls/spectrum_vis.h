@@ -1,6 +1,14 @@
 #pragma once
 // The spectrum display: turns one FFT block into a bar graph with falling bars
 // and peak marks, drawn off-screen and handed to the destination in one copy.
+//
+// A frame is drawn whole when something other than the levels has changed
+// since the last one (the first frame, a setting, the offsets, the
+// destination), when the frame is not cleared or has a background, or when
+// bars may overlap. Otherwise only the pixels whose column moved are redrawn,
+// and the destination gets only the rectangle around them: all of the
+// picture is then as a whole drawing would leave it, while silence after the
+// peaks have fallen costs neither drawing nor a repaint.
 
 #include <array>
 #include <cstdint>
@@ -38,7 +46,9 @@ class TSpectrum {
   std::array<std::int32_t, kColumns> BarLevels{};
 
   // Draws Data into FrameBitmap, the columns shifted by (X, Y), and copies the
-  // whole frame to DC at (0, 0). Allocates nothing.
+  // frame to DC at (0, 0): the whole frame, or only the rectangle that changed
+  // since the last copy to DC, which is empty when nothing moved (see above).
+  // One copy per call. Allocates nothing.
   void Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y);
 
   // A magnitude as a column height: |value| x 500 cut toward zero. Values too
@@ -46,8 +56,39 @@ class TSpectrum {
   static std::int32_t ColumnValue(float value);
 
  private:
+  // What a frame was drawn with besides the levels.
+  struct TLook {
+    const TDeviceContext* dc = nullptr;
+    std::int64_t x = 0, y = 0;
+    int width = 0, height = 0;
+    TColor back = 0, bar = 0, peak = 0;
+    std::int32_t style = 0, barWidth = 0;
+    bool showPeaks = false;
+    bool operator==(const TLook&) const = default;
+  };
+  // The part of the frame that changed, in pixels, clipped to the frame.
+  struct TChange {
+    std::int64_t left, top, right, bottom;
+  };
+
   void UpdateLevels(int column, std::int32_t value);
   void DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int64_t H);
+  TLook LookNow(const TDeviceContext& DC, int X, int Y) const;
+  // Whether the columns can be redrawn one by one over the last frame.
+  bool CanRedrawMoved(const TLook& look) const;
+  void DrawWhole(TDeviceContext& DC, int X, int Y);
+  void RedrawMoved(TDeviceContext& DC);
+  void RedrawColumn(int column, TChange& change);
+  // Fills rows top..bottom-1 of a column's strip with a colour.
+  void FillRows(std::int64_t left, std::int64_t width, std::int64_t top, std::int64_t bottom, TColor color,
+                TChange& change);
+
+  // The last frame drawn: its look and the levels it shows; valid only while
+  // the frame may be redrawn column by column.
+  TLook drawnLook_;
+  bool drawnValid_ = false;
+  std::array<std::int32_t, kColumns> drawnPeaks_{};
+  std::array<std::int32_t, kColumns> drawnBars_{};
 };
 
 // The program's one spectrum display, made by the main window at start-up.

@@ -1,5 +1,6 @@
 // The spectrum display: column values, rise and fall, which bins are read, the
-// two drawing styles on real pixels, offsets, clearing, and the one copy out.
+// two drawing styles on real pixels, offsets, clearing, the one copy out, and
+// frames redrawn where columns moved that leave what a whole drawing leaves.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "controls/spectrum_vis.h"
@@ -213,6 +215,105 @@ TEST(SpectrumDraw, OffsetsMoveColumnsNotTheCopy) {
   EXPECT_EQ(dc.Source, &s.FrameBitmap.Image());
   EXPECT_EQ((std::vector<int>{dc.X, dc.Y, dc.W, dc.H, dc.SX, dc.SY}),
             (std::vector<int>{0, 0, 161, 137, 0, 0}));
+}
+
+// Applies every block copy to a picture of its own, as a screen would show it.
+class ScreenDC : public TDeviceContext {
+ public:
+  ScreenDC(int w, int h) : Screen(w, h) {}
+  void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) override {
+    ++Calls;
+    Last = {x, y, x + w, y + h};
+    Screen.BitBlt(x, y, w, h, src, sx, sy);
+  }
+  bool LastWasEmpty() const { return Last.Right <= Last.Left || Last.Bottom <= Last.Top; }
+  TBitmap Screen;
+  int Calls = 0;
+  TRect Last;
+};
+
+struct LookCase {
+  const char* name;
+  std::int32_t style, barWidth, peakFall, barFall;
+  bool showPeaks;
+  int x, y;
+};
+
+// A spectrum that draws only what moved, beside one made to draw every frame
+// whole (its destination changes every call): after every frame both frames
+// and the first one's screen are the same picture, through rises, falls,
+// silence, peaks under bars (peaks falling faster) and columns cut off by the edges.
+TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
+  const LookCase cases[] = {
+      {"bars as the program draws them", 1, 3, 1, 3, true, 5, -5},
+      {"bars without peaks", 1, 3, 1, 3, false, 5, -5},
+      {"bars, peaks falling faster than bars", 1, 2, 4, 1, true, -7, 3},
+      {"bars of width 0", 1, 0, 1, 3, true, 0, 0},
+      {"lines", 0, 5, 1, 3, true, 5, -5},
+      {"lines, peaks under the line", 0, 5, 5, 2, true, 0, 9},
+      {"no columns", 2, 3, 1, 3, true, 0, 0},
+  };
+  for (const LookCase& c : cases) {
+    TSpectrum moved(161, 60), whole(161, 60);
+    for (TSpectrum* s : {&moved, &whole}) {
+      s->BackColor = kBack, s->BarColor = kBar, s->PeakColor = kPeak;
+      s->DrawStyle = c.style, s->BarWidth = c.barWidth, s->ShowPeaks = c.showPeaks;
+      s->PeakFall = c.peakFall, s->BarFall = c.barFall;
+      s->MaxBarHeight = 80;  // taller than the frame
+      s->BinStep = 1;
+    }
+    ScreenDC screen(161, 60);
+    RecordingDC elsewhere[2];
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> loudness(0.0f, 0.2f);
+    for (int frame = 0; frame < 300; ++frame) {
+      TFFTBlock data{};
+      const int phase = frame % 60;
+      if (phase < 20) {
+        for (float& v : data) v = loudness(random);  // speech
+      } else if (phase < 25) {
+        data[5 + random() % 129] = loudness(random);  // one column jumps
+      }  // then silence, long enough for every level to reach 0
+      moved.Draw(screen, data, c.x, c.y);
+      whole.Draw(elsewhere[frame % 2], data, c.x, c.y);
+      ASSERT_EQ(moved.FrameBitmap.Image(), whole.FrameBitmap.Image()) << c.name << ", frame " << frame;
+      ASSERT_EQ(screen.Screen.Image(), whole.FrameBitmap.Image()) << c.name << ", frame " << frame;
+    }
+    EXPECT_EQ(screen.Calls, 300) << c.name << ": one copy per frame";
+  }
+}
+
+// Once the levels rest at 0 nothing moves: the copy is empty. One column that
+// rises is copied as its own strip, and a settings change copies all again.
+TEST(SpectrumDraw, CopiesOnlyTheRectangleThatChanged) {
+  TSpectrum s(161, 137);
+  s.BackColor = kBack, s.BarColor = kBar, s.PeakColor = kPeak;
+  s.DrawStyle = 1, s.BarWidth = 3, s.MaxBarHeight = 300;
+  ScreenDC screen(161, 137);
+  s.Draw(screen, FirstColumn(20), 5, -5);
+  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
+            (std::vector<int>{0, 0, 161, 137}))
+      << "the first frame is copied whole";
+  for (int frame = 0; frame < 30; ++frame) s.Draw(screen, TFFTBlock{}, 5, -5);
+  ASSERT_EQ(s.PeakLevels[0], 0);
+  ASSERT_EQ(s.BarLevels[0], 0);
+  const int before = screen.Calls;
+  s.Draw(screen, TFFTBlock{}, 5, -5);
+  EXPECT_EQ(screen.Calls, before + 1);
+  EXPECT_TRUE(screen.LastWasEmpty()) << "silence after the peaks have fallen";
+
+  // Column 2 (x 13..15) rises to 4: the bar covers rows 128..131 and its mark
+  // with it, and the resting mark on row 132 goes.
+  s.Draw(screen, Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5);
+  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
+            (std::vector<int>{13, 128, 16, 133}));
+
+  s.BarColor = clGreen;
+  s.Draw(screen, Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5);
+  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
+            (std::vector<int>{0, 0, 161, 137}))
+      << "a new colour redraws everything";
+  EXPECT_EQ(screen.Screen.Image(), s.FrameBitmap.Image());
 }
 
 TEST(SpectrumDraw, DrawsWithoutAllocating) {
