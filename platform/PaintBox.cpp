@@ -18,8 +18,10 @@ void TPaintBox::FitFrame() {
 
 void TPaintBox::BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) {
   FitFrame();  // a hidden box learns its new size only when shown
+  if (w <= 0 || h <= 0) return;  // an empty block: nothing changed, nothing to show
   CopyBlock(FFrame, x, y, w, h, src, sx, sy);
-  FRepaint.Request();  // every frame is kept; the screen sees the newest one
+  // Every block is kept; the screen sees the newest, repainted where blocks landed.
+  FRepaint.Request(QRect(x, y, w, h));
 }
 
 void TPaintBox::resizeEvent(QResizeEvent*) { FitFrame(); }

@@ -14,8 +14,9 @@ class TPaintBox : public QWidget, public TDeviceContext {
  public:
   explicit TPaintBox(QWidget* parent = nullptr);
 
-  // Copies the block into Frame() and schedules a repaint. Frame() follows the
-  // widget's size; it is reallocated only when that size has changed.
+  // Copies the block into Frame() and schedules a repaint of where it landed;
+  // an empty block schedules nothing. Frame() follows the widget's size; it is
+  // reallocated only when that size has changed.
   void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) override;
   const QImage& Frame() const { return FFrame; }
 

@@ -11,6 +11,8 @@
 // The frame clock of all throttles: one periodic timer that runs while changes
 // come in and stops after a frame with nothing to show. A steady stream of
 // changes therefore costs one timer event per frame and no timer set-up.
+// The timer is precise: a coarse one would move its frames to round times of
+// its own, away from the ticks, and wake the thread once more for each.
 // It exists while at least one throttle does; everything runs on the
 // user-interface thread.
 class TFrameClock : public QObject {
@@ -31,7 +33,7 @@ class TFrameClock : public QObject {
 
   static void Wake() {
     QBasicTimer& timer = instance_->timer_;
-    if (!timer.isActive()) timer.start(TRepaintThrottle::kPeriodMs, Qt::CoarseTimer, instance_);
+    if (!timer.isActive()) timer.start(TRepaintThrottle::kPeriodMs, Qt::PreciseTimer, instance_);
   }
 
  protected:
@@ -41,7 +43,11 @@ class TFrameClock : public QObject {
     for (TRepaintThrottle* throttle : throttles_) {
       if (!throttle->pending_) continue;
       throttle->pending_ = false;
-      throttle->widget_->update();
+      if (throttle->part_.isEmpty())
+        throttle->widget_->update();
+      else
+        throttle->widget_->update(throttle->part_);
+      throttle->part_ = QRect();
       shown = true;
     }
     if (!shown) timer_.stop();
@@ -59,6 +65,15 @@ TRepaintThrottle::~TRepaintThrottle() { TFrameClock::Leave(this); }
 
 void TRepaintThrottle::Request() {
   if (!widget_->isVisible()) return;
+  pending_ = true;
+  part_ = QRect();
+  TFrameClock::Wake();
+}
+
+void TRepaintThrottle::Request(const QRect& part) {
+  if (!widget_->isVisible() || part.isEmpty()) return;
+  // Once all of it is due, a part adds nothing.
+  if (!pending_ || !part_.isEmpty()) part_ = part_.united(part);
   pending_ = true;
   TFrameClock::Wake();
 }

@@ -4,13 +4,25 @@
 // a screen refreshes far slower than 100 times a second. All throttled widgets
 // share one frame clock, so the changes of one period reach the screen together,
 // in one paint pass and one flush. A change is shown at the next frame, within
-// one period, always with the newest state; none is left unshown.
+// one period, always with the newest state; none is left unshown. The clock
+// runs only while changes come: a still picture costs nothing.
+//
+// The clock is started by a change, which the sound tick makes, and keeps its
+// own exact period from there: its frames fall just after a tick and are shown
+// in the same wake-up of the user-interface thread, not in one of their own.
+
+#include <QRect>
 
 class QWidget;
 
+// A build for measuring frame rates may set another period.
+#ifndef TALMO_FRAME_PERIOD_MS
+#define TALMO_FRAME_PERIOD_MS 40
+#endif
+
 class TRepaintThrottle {
  public:
-  static constexpr int kPeriodMs = 40;
+  static constexpr int kPeriodMs = TALMO_FRAME_PERIOD_MS;
 
   explicit TRepaintThrottle(QWidget* widget);
   ~TRepaintThrottle();
@@ -19,10 +31,14 @@ class TRepaintThrottle {
 
   // The widget has changed: it is repainted at the next frame.
   void Request();
+  // Only this part of it has changed: only the parts asked for by the next
+  // frame are repainted.
+  void Request(const QRect& part);
 
  private:
   friend class TFrameClock;
 
   QWidget* widget_;
   bool pending_ = false;
+  QRect part_;  // what to repaint; empty with pending_ set: all of it
 };

@@ -1,5 +1,6 @@
 #include "platform/TrackBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -36,7 +37,7 @@ void TTrackBar::SetSelStart(int value) {
 void TTrackBar::SetSelEnd(int value) {
   if (value == selEnd_) return;
   selEnd_ = value;
-  repaint_.Request();
+  repaint_.Request(SelectionLane());  // the level moves on every tick; the thumb stays
 }
 
 QRect TTrackBar::ThumbLane() const { return rect().adjusted(0, 0, 0, -SelectionLaneHeight); }
@@ -56,8 +57,14 @@ int TTrackBar::ThumbCentreX(int value) const {
          QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(value, minimum(), maximum()), span);
 }
 
-void TTrackBar::paintEvent(QPaintEvent*) {
+void TTrackBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  // A repaint of the selection's lane alone (the level moving) leaves the thumb be.
+  if (event->rect().intersects(ThumbLane())) PaintThumbLane(painter);
+  PaintSelection(painter);
+}
+
+void TTrackBar::PaintThumbLane(QPainter& painter) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   option.rect = ThumbLane();
@@ -70,9 +77,7 @@ void TTrackBar::paintEvent(QPaintEvent*) {
   channel.activeSubControls = QStyle::SC_None;
   channel.sliderPosition = channel.sliderValue = minimum();
   style()->drawComplexControl(QStyle::CC_Slider, &channel, &painter, this);
-
   PaintThumb(painter, option);
-  PaintSelection(painter);
 }
 
 // A style draws its thumb at its own size (Fusion: 15 x 15), which would cover

@@ -45,6 +45,7 @@ class TTrackBar : public QSlider {
 
  private:
   void PositionChanged(int value);
+  void PaintThumbLane(QPainter& painter) const;
   void PaintThumb(QPainter& painter, const QStyleOptionSlider& slider) const;
   void PaintSelection(QPainter& painter) const;
 

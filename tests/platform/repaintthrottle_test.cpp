@@ -5,10 +5,18 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/PaintBox.h"
+#include "platform/TrackBar.h"
 
 namespace {
 
@@ -121,6 +129,92 @@ TEST(RepaintThrottle, ThrottleGoneBeforeItsFrameLeavesNothingBehind) {
   EXPECT_TRUE(widget.painted.empty());
   ASSERT_FALSE(other.painted.empty());
   EXPECT_EQ(other.painted.back(), 2);
+}
+
+// Records the area each paint was asked to cover.
+template <typename TBase>
+class TAreaRecorder : public TBase {
+ public:
+  std::vector<QRect> areas;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    areas.push_back(event->rect());
+    if constexpr (!std::is_same_v<TBase, QWidget>) TBase::paintEvent(event);
+  }
+};
+
+TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
+  TAreaRecorder<QWidget> widget;
+  widget.resize(40, 40);
+  widget.show();
+  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  widget.areas.clear();
+  TRepaintThrottle throttle(&widget);
+
+  const struct {
+    const char* name;
+    std::vector<QRect> parts;  // an empty one stands for a request of all of it
+    std::vector<QRect> painted;
+  } cases[] = {
+      {"two parts, one paint around both", {QRect(2, 3, 4, 5), QRect(10, 10, 2, 2)}, {QRect(2, 3, 10, 9)}},
+      {"all of it between parts", {QRect(2, 3, 4, 5), QRect(), QRect(10, 10, 2, 2)}, {QRect(0, 0, 40, 40)}},
+  };
+  for (const auto& c : cases) {
+    for (const QRect& part : c.parts) part.isNull() ? throttle.Request() : throttle.Request(part);
+    RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+    EXPECT_EQ(widget.areas, c.painted) << c.name;
+    widget.areas.clear();
+  }
+  throttle.Request(QRect(5, 5, 0, 3));
+  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  EXPECT_TRUE(widget.areas.empty()) << "an empty part shows nothing";
+}
+
+// The paint box repaints where a block landed; an empty block (a spectrum
+// that did not move) asks for no repaint at all.
+TEST(RepaintThrottle, PaintBoxRepaintsWhereBlocksLandAndNothingForAnEmptyOne) {
+  TAreaRecorder<TPaintBox> box;
+  box.resize(30, 20);
+  box.show();
+  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  box.areas.clear();
+  TBitmap picture(30, 20);
+  box.BitBlt(3, 4, 5, 6, picture.Image(), 3, 4);
+  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  EXPECT_EQ(box.areas, std::vector<QRect>{QRect(3, 4, 5, 6)});
+  box.areas.clear();
+  box.BitBlt(0, 0, 0, 0, picture.Image(), 0, 0);
+  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  EXPECT_TRUE(box.areas.empty());
+}
+
+// The level on a track bar moves on every tick: only the selection's lane is
+// repainted, and the screen shows what drawing the whole bar shows.
+TEST(RepaintThrottle, TrackBarLevelRepaintsItsLaneAloneAndTheScreenShowsTheWholeBar) {
+  QWidget window;
+  window.resize(120, 40);
+  auto* bar = new TAreaRecorder<TTrackBar>();
+  bar->setParent(&window);
+  bar->setGeometry(10, 10, 96, 17);
+  bar->SetMax(100);
+  bar->SetPosition(30);
+  window.show();
+  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  const struct {
+    int level;
+    bool moves;
+  } steps[] = {{40, true}, {75, true}, {75, false}, {10, true}};
+  for (const auto& step : steps) {
+    const int level = step.level;
+    bar->areas.clear();
+    bar->SetSelEnd(level);
+    RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+    EXPECT_EQ(bar->areas, step.moves ? std::vector<QRect>{bar->SelectionLane()} : std::vector<QRect>{}) << level;
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().copy(bar->geometry());
+    EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << level;
+  }
 }
 
 TEST(RepaintThrottle, HiddenWidgetSchedulesNothing) {
