@@ -109,11 +109,27 @@ void TSpectrum::DrawWhole(TDeviceContext& DC, int X, int Y) {
   drawnValid_ = CanRedrawMoved(drawnLook_);
   drawnPeaks_ = PeakLevels;
   drawnBars_ = BarLevels;
+  // Columns wholly outside the frame never show: their moves are not looked at.
+  shownFirst_ = kColumns;
+  shownEnd_ = 0;
+  for (int i = 0; i < kColumns; ++i) {
+    const TStrip strip = StripOf(i);
+    if (strip.left >= FrameBitmap.Width() || strip.left + strip.width <= 0 || strip.width <= 0) continue;
+    shownFirst_ = std::min(shownFirst_, i);
+    shownEnd_ = i + 1;
+  }
+}
+
+TSpectrum::TStrip TSpectrum::StripOf(int column) const {
+  const TLook& look = drawnLook_;
+  if (look.style == 0) return {look.x + column, 1};
+  if (look.style == 1) return {look.x + std::int64_t(column) * (std::int64_t(look.barWidth) + 1), look.barWidth};
+  return {0, 0};  // no columns are drawn
 }
 
 void TSpectrum::RedrawMoved(TDeviceContext& DC) {
   TChange change{FrameBitmap.Width(), FrameBitmap.Height(), 0, 0};
-  for (int i = 0; i < kColumns; ++i) {
+  for (int i = shownFirst_; i < shownEnd_; ++i) {
     if (PeakLevels[i] == drawnPeaks_[i] && BarLevels[i] == drawnBars_[i]) continue;
     RedrawColumn(i, change);
     drawnPeaks_[i] = PeakLevels[i];
@@ -133,9 +149,7 @@ void TSpectrum::RedrawColumn(int column, TChange& change) {
   const TLook& look = drawnLook_;
   const std::int64_t base = look.y + look.height;
   const bool lines = look.style == 0;
-  if (!lines && look.style != 1) return;  // no columns are drawn
-  const std::int64_t left = lines ? look.x + column : look.x + std::int64_t(column) * (std::int64_t(look.barWidth) + 1);
-  const std::int64_t width = lines ? 1 : look.barWidth;
+  const auto [left, width] = StripOf(column);
   const TColor markColor = lines ? look.bar : look.peak;
   // A bar of height B covers rows barTop(B) .. bottom - 1.
   const std::int64_t bottom = lines ? base + 1 : base;

@@ -70,6 +70,10 @@ class TSpectrum {
   struct TChange {
     std::int64_t left, top, right, bottom;
   };
+  // The columns of pixels a column is drawn in.
+  struct TStrip {
+    std::int64_t left, width;
+  };
 
   void UpdateLevels(int column, std::int32_t value);
   void DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int64_t H);
@@ -79,6 +83,7 @@ class TSpectrum {
   void DrawWhole(TDeviceContext& DC, int X, int Y);
   void RedrawMoved(TDeviceContext& DC);
   void RedrawColumn(int column, TChange& change);
+  TStrip StripOf(int column) const;
   // Fills rows top..bottom-1 of a column's strip with a colour.
   void FillRows(std::int64_t left, std::int64_t width, std::int64_t top, std::int64_t bottom, TColor color,
                 TChange& change);
@@ -89,6 +94,9 @@ class TSpectrum {
   bool drawnValid_ = false;
   std::array<std::int32_t, kColumns> drawnPeaks_{};
   std::array<std::int32_t, kColumns> drawnBars_{};
+  // The columns of the last frame that show in it: shownFirst_ .. shownEnd_ - 1.
+  int shownFirst_ = 0;
+  int shownEnd_ = 0;
 };
 
 // The program's one spectrum display, made by the main window at start-up.

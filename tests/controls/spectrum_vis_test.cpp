@@ -249,7 +249,9 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
       {"bars without peaks", 1, 3, 1, 3, false, 5, -5},
       {"bars, peaks falling faster than bars", 1, 2, 4, 1, true, -7, 3},
       {"bars of width 0", 1, 0, 1, 3, true, 0, 0},
+      {"bars, the last shown one cut by the right edge", 1, 3, 1, 3, true, 3, 0},
       {"lines", 0, 5, 1, 3, true, 5, -5},
+      {"lines, the last one on the frame's last pixel column", 0, 5, 1, 3, true, 32, -2},
       {"lines, peaks under the line", 0, 5, 5, 2, true, 0, 9},
       {"no columns", 2, 3, 1, 3, true, 0, 0},
   };
