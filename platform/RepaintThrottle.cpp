@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <vector>
 
+// A benchmark build measuring other frame rates sets another period.
+#ifndef TALMO_FRAME_PERIOD_MS
+#define TALMO_FRAME_PERIOD_MS 40
+#endif
+const int TRepaintThrottle::kPeriodMs = TALMO_FRAME_PERIOD_MS;
+
 // The frame clock of all throttles: one periodic timer that runs while changes
 // come in and stops after a frame with nothing to show. A steady stream of
 // changes therefore costs one timer event per frame and no timer set-up.

@@ -15,14 +15,10 @@
 
 class QWidget;
 
-// A build for measuring frame rates may set another period.
-#ifndef TALMO_FRAME_PERIOD_MS
-#define TALMO_FRAME_PERIOD_MS 40
-#endif
-
 class TRepaintThrottle {
  public:
-  static constexpr int kPeriodMs = TALMO_FRAME_PERIOD_MS;
+  // The frame period: 25 frames a second.
+  static const int kPeriodMs;
 
   explicit TRepaintThrottle(QWidget* widget);
   ~TRepaintThrottle();
