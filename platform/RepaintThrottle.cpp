@@ -10,7 +10,7 @@
 
 // A benchmark build measuring other frame rates sets another period.
 #ifndef TALMO_FRAME_PERIOD_MS
-#define TALMO_FRAME_PERIOD_MS 40
+#define TALMO_FRAME_PERIOD_MS 50
 #endif
 const int TRepaintThrottle::kPeriodMs = TALMO_FRAME_PERIOD_MS;
 

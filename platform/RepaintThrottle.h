@@ -17,7 +17,7 @@ class QWidget;
 
 class TRepaintThrottle {
  public:
-  // The frame period: 25 frames a second.
+  // The frame period: 20 frames a second, smooth enough for falling bars.
   static const int kPeriodMs;
 
   explicit TRepaintThrottle(QWidget* widget);
