@@ -31,6 +31,10 @@ class TAudioInput {
   virtual bool IsRunning() = 0;
   // Stops recording; the handler is not called afterwards.
   virtual void Stop() = 0;
+  // The sound tick has just taken what was recorded. An input that reads on
+  // a clock of its own times its reads to come just before the next take.
+  // Called on the tick's thread; it must not allocate, lock or block.
+  virtual void Taken() {}
 
  private:
   TAudioDevice device_;

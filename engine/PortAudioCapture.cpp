@@ -73,6 +73,7 @@ DWORD TPortAudioCapture::BASS_ChannelIsActive(HRECORD Handle) {
 int TPortAudioCapture::BASS_ChannelGetData(HRECORD Handle, void* Buffer, DWORD Length) {
   if (Handle == 0 || Handle != channel_ || !Buffer || Length != BASS_DATA_FFT1024) return -1;
   analyzer_.Collect(ring_);
+  input_->Taken();
   analyzer_.Magnitudes(static_cast<float*>(Buffer));
   return int(TSpectrumAnalyzer::kEntryCount * sizeof(float));
 }

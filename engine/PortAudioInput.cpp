@@ -18,10 +18,9 @@
 #include "engine/AudioDeviceWatch.h"
 
 namespace {
-// The capture thread's period: the sound tick's. The stream's blocks are as
-// long, so that a sound server hands on its audio at least as often.
-constexpr long kPeriodNs = 10'000'000;
-constexpr double kPeriodsPerSecond = 100.0;
+// The stream's blocks are as long as the capture thread's period, so that a
+// sound server hands on its audio at least as often.
+constexpr double kPeriodsPerSecond = 1e9 / TPortAudioInput::kPeriodNs;
 // The stream's buffer: room for the capture thread to be late by a few
 // periods on a busy machine without losing audio. A larger buffer delays
 // nothing, since every wake-up takes all there is.
@@ -142,16 +141,12 @@ class TPulseSourceScope {
   std::optional<std::string> old_;
 };
 
-void AdvanceByPeriod(timespec& time) {
-  time.tv_nsec += kPeriodNs;
-  if (time.tv_nsec >= 1'000'000'000) {
-    time.tv_nsec -= 1'000'000'000;
-    ++time.tv_sec;
-  }
-}
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 }  // namespace
 
@@ -233,27 +228,34 @@ void TPortAudioInput::Stop() {
   watch_.reset();
 }
 
-// The capture thread. It sleeps to the next tick of its own clock, so that
-// it wakes once a period however the audio arrives; after a long delay (a
-// busy machine) the clock starts afresh rather than catch up in a burst.
+void TPortAudioInput::Taken() { takenAt_.store(MonotonicNs(), std::memory_order_relaxed); }
+
+// The capture thread: sleeps to its next wake-up, takes what has come.
 void TPortAudioInput::Capture() {
-  timespec next{};
-  clock_gettime(CLOCK_MONOTONIC, &next);
+  std::int64_t wake = MonotonicNs();
   while (!stopRequested_.load(std::memory_order_relaxed)) {
-    AdvanceByPeriod(next);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+    wake = NextWake(MonotonicNs(), wake, takenAt_.load(std::memory_order_relaxed));
+    const timespec at{time_t(wake / kNsPerSecond), long(wake % kNsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
     if (stopRequested_.load(std::memory_order_relaxed)) return;
     if (!TakeAvailable()) {
       ended_.store(true, std::memory_order_release);
       return;
     }
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    timespec late = next;
-    AdvanceByPeriod(late);
-    if (Before(late, now)) next = now;
   }
+}
+
+// One period after the last wake-up; while the tick takes regularly, a lead
+// before its next take instead, which its own clock keeps from drifting. Never
+// sooner than half a period from now, so that a change of phase costs no extra
+// wake-up, and never in the past after a long delay (a busy machine): then the
+// periods start afresh rather than catch up in a burst.
+std::int64_t TPortAudioInput::NextWake(std::int64_t now, std::int64_t previous, std::int64_t taken) {
+  std::int64_t next = previous + kPeriodNs;
+  if (taken != 0 && now - taken < 2 * kPeriodNs) next = taken + kPeriodNs - kLeadNs;
+  while (next < now + kPeriodNs / 2) next += kPeriodNs;
+  return next;
 }
 
 // Capture thread: reads only what the stream already holds, so no read

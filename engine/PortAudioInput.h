@@ -5,16 +5,17 @@
 // host API's own device string. A recording from a sound server source ends
 // when that source goes, rather than follow the server to another source.
 //
-// A capture thread of our own wakes once every 10 ms, on its own clock, and
-// takes whatever the stream holds by then without waiting for more: the
-// sound tick finds samples at most one period old, and the thread wakes once
-// a period. A stream read as its blocks come in (a callback, or reads that
-// wait for a block) wakes several times a period through a sound server,
-// since each wait polls the server's client thread, which then wakes too.
+// A capture thread of our own wakes once every 10 ms and takes whatever the
+// stream holds by then, without waiting for more: it wakes once a period,
+// where a stream read as its blocks come in (a callback, or reads that wait
+// for a block) wakes several times, each wait polling the sound server's
+// client thread, which then wakes too. Its wake-ups keep just ahead of the
+// sound tick's takes, so that the tick always finds the newest samples.
 
 #include <portaudio.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -36,10 +37,20 @@ class TPortAudioInput : public TAudioInput {
   bool Start(double sampleRate, TBlockHandler handler, void* context) override;
   bool IsRunning() override;
   void Stop() override;
+  void Taken() override;
+
+  static constexpr std::int64_t kPeriodNs = 10'000'000;
+  // How long before the tick's take the capture thread wakes: time for the
+  // read, with room for both threads to be a little late.
+  static constexpr std::int64_t kLeadNs = 2'000'000;
+  // When the capture thread wakes next (CLOCK_MONOTONIC, ns), at `now`, having
+  // woken last at `previous`; `taken`: the tick's last take, 0 for none yet.
+  static std::int64_t NextWake(std::int64_t now, std::int64_t previous, std::int64_t taken);
 
  private:
   // The capture thread's loop, until Stop or the end of the recording.
   void Capture();
+
   // Hands on what the stream holds now; false when the recording has ended.
   bool TakeAvailable();
 
@@ -55,4 +66,6 @@ class TPortAudioInput : public TAudioInput {
   std::atomic<bool> stopRequested_{false};
   // Set by the capture thread when the recording ended by itself.
   std::atomic<bool> ended_{false};
+  // When the tick last took the samples (CLOCK_MONOTONIC, ns); 0 before the first take.
+  std::atomic<std::int64_t> takenAt_{0};
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/PortAudioCapture.h"
+#include "engine/PortAudioInput.h"
 #include "support/FeedAudioInput.h"
 
 namespace {
@@ -331,6 +332,41 @@ TEST_F(CaptureTest, RecordProcedureSeesEachBlockAndCanEndTheRecording) {
   feed_->Feed(std::vector<float>(300, 0.25f), 200);
   EXPECT_EQ(log.calls, 3);
   EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+}
+
+// The capture thread times its reads by the tick's takes: each fetch that
+// analyses the samples tells the input so; a refused one does not.
+TEST_F(CaptureTest, EveryFetchTellsTheInputThatTheSamplesWereTaken) {
+  const HRECORD channel = Start();
+  Fetch(channel);
+  Fetch(channel);
+  float buffer[TSpectrumAnalyzer::kEntryCount] = {};
+  capture_->BASS_ChannelGetData(channel + 1, buffer, BASS_DATA_FFT1024);
+  capture_->BASS_ChannelGetData(channel, buffer, 0);
+  EXPECT_EQ(feed_->TakenCount(), 2);
+}
+
+// When the capture thread wakes: a lead before the tick's next take while
+// the tick takes every period, its own period otherwise, never sooner than
+// half a period and never in the past.
+TEST(CaptureClockTest, WakesJustBeforeTheTicksNextTake) {
+  constexpr std::int64_t ms = 1'000'000, T = 1000 * ms;  // T: some moment
+  constexpr std::int64_t period = TPortAudioInput::kPeriodNs, lead = TPortAudioInput::kLeadNs;
+  static_assert(period == 10 * ms && lead == 2 * ms);
+  const struct {
+    const char* name;
+    std::int64_t now, previous, taken, next;
+  } cases[] = {
+      {"no take yet: one period on", T, T, 0, T + period},
+      {"steady: woke 2 ms before the take due at T", T - 2 * ms, T - 2 * ms, T - period, T + period - lead},
+      {"the take came while reading", T + ms / 2, T - 2 * ms, T, T + period - lead},
+      {"a tick 3 ms after the wake-up: the phase moves", T, T, T - 7 * ms, T + 3 * ms + period - lead},
+      {"a take 4 ms ago: not sooner than half a period", T, T, T - 4 * ms, T - 4 * ms + 2 * period - lead},
+      {"the ticks stopped: own period", T, T, T - 5 * period, T + period},
+      {"a second late without ticks: periods afresh", T, T - 1000 * ms - 3 * ms, 0, T + 7 * ms},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TPortAudioInput::NextWake(c.now, c.previous, c.taken) - T, c.next - T) << c.name;
 }
 
 TEST(RecordProcTest, IgnoresItsArgumentsAndGoesOn) {

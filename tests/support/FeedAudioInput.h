@@ -24,6 +24,7 @@ class TFeedAudioInput : public TAudioInput {
   bool Start(double sampleRate, TBlockHandler handler, void* context) override;
   bool IsRunning() override { return running_; }
   void Stop() override;
+  void Taken() override { ++takenCount_; }
 
   // Delivers the samples in blocks of blockSize, as a sound card would; stops
   // when the handler asks to. Answers how many samples were delivered.
@@ -33,6 +34,8 @@ class TFeedAudioInput : public TAudioInput {
   // Whether the device is there for the next Start (a device unplugged or back).
   void SetStartWorks(bool works) { script_.startWorks = works; }
   int StartCount() const { return startCount_; }
+  // How often the capture said the tick took the samples.
+  int TakenCount() const { return takenCount_; }
 
   bool Initialized() const { return initialized_; }
   int InitializeCount() const { return initializeCount_; }
@@ -46,6 +49,7 @@ class TFeedAudioInput : public TAudioInput {
   int initializeCount_ = 0;
   int terminateCount_ = 0;
   int startCount_ = 0;
+  int takenCount_ = 0;
   double sampleRate_ = 0;
   TBlockHandler handler_ = nullptr;
   void* context_ = nullptr;
