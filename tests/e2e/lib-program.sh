@@ -228,14 +228,34 @@ e2e_start_pty_port() {
   [ -n "${TALMO_MODEMLINES_LIB:-}" ] && [ -f "$TALMO_MODEMLINES_LIB" ] ||
     e2e_fail "the modem-line interposer library was not built"
   mkdir -p "$E2E_TMP/dev"
-  socat PTY,link="$E2E_TMP/dev/ttytalmo0",rawer OPEN:/dev/null >"$E2E_TMP/logs/socat.log" 2>&1 &
-  e2e_track $!
-  e2e_wait_until 10 test -e "$E2E_TMP/dev/ttytalmo0" || e2e_fail "socat made no pseudo-terminal"
+  e2e_plug_pty_port
   : >"$1"
   export TALMO_MODEMLINES_LOG="$1"
   E2E_PRELOAD=$TALMO_MODEMLINES_LIB
   E2E_PORT=$(printf '%s' "$E2E_TMP/dev/ttytalmo0" | tr '[:lower:]' '[:upper:]')
 }
+
+# e2e_plug_pty_port: (again) a pseudo-terminal behind the port's name; sets
+# E2E_SOCAT_PID. The far side is a pipe, never at its end: with an end (say
+# /dev/null) socat would quit half a second later and hang the terminal up.
+e2e_plug_pty_port() {
+  socat PTY,link="$E2E_TMP/dev/ttytalmo0",rawer PIPE >>"$E2E_TMP/logs/socat.log" 2>&1 &
+  E2E_SOCAT_PID=$!
+  e2e_track "$E2E_SOCAT_PID"
+  e2e_wait_until 10 test -e "$E2E_TMP/dev/ttytalmo0" || e2e_fail "socat made no pseudo-terminal"
+  e2e_note "pseudo-terminal $(readlink "$E2E_TMP/dev/ttytalmo0") behind the port (socat pid $E2E_SOCAT_PID)"
+}
+
+# e2e_unplug_pty_port: ends socat, as when a serial adapter is pulled out: the
+# terminal hangs up (the program's line changes fail) and its name goes away.
+e2e_unplug_pty_port() {
+  e2e_stop "$E2E_SOCAT_PID" 5
+  e2e_running "$E2E_SOCAT_PID" && e2e_fail "socat did not end"
+  e2e_wait_until 5 e2e__no_file "$E2E_TMP/dev/ttytalmo0" || e2e_fail "socat left the port's name behind"
+  e2e_note "pseudo-terminal unplugged"
+}
+
+e2e__no_file() { [ ! -e "$1" ] && [ ! -L "$1" ]; }
 
 # e2e_window_sized PID TITLE MAXW: the first window of the process with that
 # title (* for any) whose width is at most MAXW (the tray icon) or, with a negative MAXW,
