@@ -1,5 +1,6 @@
 #include "shell/VoxPanel.h"
 
+#include <QMetaObject>
 #include <algorithm>
 
 #include "controls/Led1.h"
@@ -92,6 +93,9 @@ void TVoxPanel::Event(TVoxEvent event, const std::string& detail) {
   if (event == TVoxEvent::kLockoutEnded) p_.LED.SetOn(vox_->TxActive);
   ShowKeyingState();
   // A failing output gets one report, with its reason, until it has come back
-  // and failed again.
-  if (event == TVoxEvent::kOutputFailed) ReportHandlerError(detail);
+  // and failed again. The report's box waits for the event loop: opened inside
+  // a tick, it would stop that timer (Qt does not re-enter a timer's handler)
+  // and the VOX would neither key nor release until someone answered it.
+  if (event == TVoxEvent::kOutputFailed)
+    QMetaObject::invokeMethod(&p_.LED, [detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
 }
