@@ -151,9 +151,16 @@ void TComPort::Open() {
       PutOpenLines();  // drivers raise both lines again when the rate leaves 0
   } catch (const EComPort& error) {
     Close();
-    std::fprintf(stderr, "TALMO: %s\n", error.what());
+    TellOpenFailure(error.what());
     throw;
   }
+  FToldFailure.clear();
+}
+
+void TComPort::TellOpenFailure(const std::string& Text) const {
+  if (Text == FToldFailure) return;
+  FToldFailure = Text;
+  std::fprintf(stderr, "TALMO: %s\n", Text.c_str());
 }
 
 void TComPort::Close() {
@@ -210,7 +217,7 @@ void TComPort::PutOpenLines() {
 std::string TComPort::ResolvedDevice() const {
   std::string device = ResolveSerialPortName(FPort, FDeviceFolder);
   if (device.empty()) {
-    std::fprintf(stderr, "TALMO: serial port %s: no such device\n", FPort.c_str());
+    TellOpenFailure("serial port " + FPort + ": no such device");
     throw EComPort("Serial port " + FPort + " not available", ENOENT);
   }
   return device;
@@ -248,8 +255,8 @@ void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
 
 [[noreturn]] void TComPort::FailOpen(const std::string& What, int Error) {
   Close();
-  std::fprintf(stderr, "TALMO: serial port %s: %s: %s\n", FPort.c_str(), What.c_str(), std::strerror(Error));
-  if (Error == EACCES || Error == EPERM)
-    std::fprintf(stderr, "TALMO: to use serial ports, the user must be in the dialout group\n");
+  std::string text = "serial port " + FPort + ": " + What + ": " + std::strerror(Error);
+  if (Error == EACCES || Error == EPERM) text += "\nTALMO: to use serial ports, the user must be in the dialout group";
+  TellOpenFailure(text);
   throw EComPort("Serial port " + FPort + " not available: " + What + ": " + std::strerror(Error), Error);
 }
