@@ -14,7 +14,8 @@ e2e_write_ini() {
 
 # e2e_start_talmo [ARG...]: starts the program in E2E_WORKDIR with the stack's
 # DISPLAY and PULSE_SERVER (and LD_PRELOAD=$E2E_PRELOAD when set); sets
-# TALMO_PID. Its output goes to $E2E_TMP/logs/talmo.log.
+# TALMO_PID. Its output goes to $E2E_TMP/logs/talmo.log (another name for a
+# further program: E2E_PROGRAM_LOG=NAME gives logs/NAME.log).
 e2e_start_talmo() {
   [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_talmo: no display (call e2e_start_stack first)"
   e2e__start_program "$@"
@@ -32,7 +33,7 @@ e2e__start_program() {
   [ -n "${E2E_NO_DISPLAY:-}" ] && unset_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   [ -n "${E2E_PRELOAD:-}" ] && preload=("LD_PRELOAD=$E2E_PRELOAD")
   ( cd "$E2E_WORKDIR" && exec env "${unset_display[@]}" "${preload[@]}" "$TALMO_BIN" "$@" ) \
-    >"$E2E_TMP/logs/talmo.log" 2>&1 &
+    >"$E2E_TMP/logs/${E2E_PROGRAM_LOG:-talmo}.log" 2>&1 &
   TALMO_PID=$!
   e2e_track "$TALMO_PID"
   e2e_note "started $TALMO_BIN $* (pid $TALMO_PID) in $E2E_WORKDIR"
@@ -92,11 +93,13 @@ e2e_focus() {
 e2e__focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # e2e_close_alt_f4 [WINDOW]: focuses the window and presses Alt+F4; the window
-# manager sends the program its close request (WM_DELETE_WINDOW).
+# manager sends the program its close request (WM_DELETE_WINDOW). The close
+# helpers set E2E_ASKED_AT to the monotonic time of the request (e2e_monotonic).
 e2e_close_alt_f4() {
   local w=${1:-$TALMO_WIN}
   e2e_focus "$w"
   e2e_wait_until 5 e2e__focused "$w" || e2e_fail "window $w did not get the focus"
+  E2E_ASKED_AT=$(e2e_monotonic)
   timeout 10 xdotool key --clearmodifiers alt+F4 || e2e_fail "xdotool could not press Alt+F4"
   e2e_note "pressed Alt+F4 on window $w"
 }
@@ -105,6 +108,7 @@ e2e_close_alt_f4() {
 # caption's close button does (EWMH _NET_CLOSE_WINDOW, sent by wmctrl -c).
 e2e_close_wm() {
   local w=${1:-$TALMO_WIN}
+  E2E_ASKED_AT=$(e2e_monotonic)
   timeout 10 wmctrl -i -c "$w" || e2e_fail "wmctrl could not close window $w"
   e2e_note "asked the window manager to close window $w"
 }
@@ -201,12 +205,9 @@ e2e_screenshot() {
 # shown during start-up, such as "Defined COM Port not available" for a port that
 # does not exist), presses Return on it and waits until it is gone.
 e2e_dismiss_box() {
-  local limit=${1:-20} box
-  e2e_wait_window TALMO "$limit"
-  box=$TALMO_WIN
-  e2e_key "$box" Return
-  e2e_wait_until 10 e2e__window_gone "$box" || e2e_fail "message box $box did not close on Return"
-  e2e_note "dismissed message box $box"
+  e2e_wait_window TALMO "${1:-20}"
+  e2e_answer_box "$TALMO_WIN"
+  e2e_note "dismissed message box $TALMO_WIN"
 }
 
 e2e__window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || [ -z "$(xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/null | grep -x "$1")" ]; }
@@ -316,15 +317,30 @@ e2e_hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 # pop-up menu adds one).
 e2e_visible_windows() { xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/null | sort; }
 
+# e2e_tray_menu KEY...: opens the pop-up menu of the tray icon (TALMO_ICON)
+# with a right click and presses the keys in it (Up Return: the last item).
+e2e_tray_menu() {
+  local before
+  before=$(e2e_visible_windows)
+  e2e_click_centre "$TALMO_ICON" 3
+  e2e_wait_until 10 e2e__windows_changed "$before" || e2e_fail "a right click on the tray icon opened no menu"
+  sleep 0.3  # the menu takes the keyboard once it is mapped
+  timeout 10 xdotool key "$@" || e2e_fail "xdotool could not press $* in the tray menu"
+}
+
+e2e__windows_changed() { [ "$(e2e_visible_windows)" != "$1" ]; }
+
 # e2e__keyed_now: the modem-line log's newest line has DTR raised.
 e2e__keyed_now() { tail -n 1 "${TALMO_MODEMLINES_LOG:?}" | grep -q 'DTR=1'; }
 
 # e2e__box_shown: true while the program shows a second window (a message box)
-# beside its main window.
+# beside its main window; sets E2E_BOX to it.
 e2e__box_shown() {
   local w
   for w in $(xdotool search --all --onlyvisible --pid "$TALMO_PID" 2>/dev/null); do
-    [ "$w" != "$TALMO_WIN" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = TALMO ] && return 0
+    [ "$w" != "$TALMO_WIN" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = TALMO ] || continue
+    E2E_BOX=$w
+    return 0
   done
   return 1
 }
@@ -343,3 +359,77 @@ e2e_keyed_after() { [ "$(e2e_raises)" -gt "$1" ]; }
 
 # e2e_released: true when the last line request dropped both lines.
 e2e_released() { tail -n 1 "$TALMO_MODEMLINES_LOG" | grep -q 'DTR=0 RTS=0'; }
+
+# ---------------------------------------------------------------- ways out
+
+# e2e_monotonic: the system's monotonic clock in seconds with milliseconds, the
+# clock of the modem-line log's stamps.
+e2e_monotonic() {
+  perl -MTime::HiRes=clock_gettime,CLOCK_MONOTONIC -e 'printf "%.3f\n", clock_gettime(CLOCK_MONOTONIC)' ||
+    e2e_fail "perl cannot read the monotonic clock"
+}
+
+# e2e_write_rough_ini [LINE...]: a settings file as a user may leave it, which
+# the program writes back in its own form (e2e_expect_saved_ini): a number
+# with a leading zero, a rate it does not know, a word for off, no DELAY and
+# no [PTT] or [AUDIO] section; LINEs are added (COMPORT=... for a port).
+e2e_write_rough_ini() {
+  e2e_write_ini GAIN=012 BAUDRATE=1234 TRACE=no "$@"
+}
+
+# e2e_expect_saved_ini [FILE]: FILE (default TALMO.INI) holds what
+# e2e_write_rough_ini wrote in the program's own form, with every section: the
+# program saved its settings.
+e2e_expect_saved_ini() {
+  local file=${1:-$E2E_WORKDIR/TALMO.INI} line
+  for line in GAIN=12 BAUDRATE=4800 TRACE=NOT DELAY=50 '\[PTT\]' METHOD=SERIAL '\[AUDIO\]' 'DEVICE=.*'; do
+    grep -Eq "^$line"$'\r'"\$" "$file" ||
+      e2e_fail "the settings were not saved (no line $line): $(tr '\r\n' ' |' <"$file")"
+  done
+  e2e_note "settings saved in $file"
+}
+
+# e2e_key_with_tone SECONDS: plays a loud tone for SECONDS in the background
+# (E2E_PLAY_PID) and waits until it keys the port (e2e_start_pty_port).
+e2e_key_with_tone() {
+  e2e_tone_bg 1000 "$1" -1
+  e2e_wait_until 5 e2e__keyed_now || e2e_fail "the tone did not key the transmitter"
+  e2e_note "keyed by the tone"
+}
+
+# e2e_expect_dropped_for_good SINCE: the modem-line log shows, from the
+# monotonic time SINCE (taken when a way out was asked for) on, both lines
+# dropped, never raised again after that and dropped at the end. Raises
+# between SINCE and the drop are counted, not failed: ticks the program ran
+# before the request reached it through the display and the window manager.
+e2e_expect_dropped_for_good() {
+  local verdict
+  verdict=$(awk -v since="$1" '
+    $1 + 0 < since + 0 { next }
+    !dropped && $2 == "DTR=0" && $3 == "RTS=0" { dropped = $1 }
+    !dropped && $2 == "DTR=1" { before++ }
+    dropped && ($2 == "DTR=1" || $3 == "RTS=1") && !again { again = $1 }
+    { last = $2 " " $3 }
+    END {
+      if (!dropped) { print "the lines were not dropped"; exit 1 }
+      if (again) { printf "raised again at %s after the drop at %s\n", again, dropped; exit 1 }
+      if (last != "DTR=0 RTS=0") { print "the last change was " last; exit 1 }
+      printf "dropped at %s (%d line changes with DTR raised before)\n", dropped, before
+    }' "$TALMO_MODEMLINES_LOG") ||
+    e2e_fail "from $1 on: $verdict; last changes: $(tail -n 4 "$TALMO_MODEMLINES_LOG" | tr '\n' ' ')"
+  e2e_note "lines from $1 on: $verdict"
+}
+
+# e2e_wait_box [SECONDS]: waits for a message box of the program beside its
+# main window (TALMO_WIN); sets E2E_BOX.
+e2e_wait_box() {
+  e2e_wait_until "${1:-10}" e2e__box_shown || e2e_fail "no message box within ${1:-10} s"
+  e2e_note "message box $E2E_BOX"
+}
+
+# e2e_answer_box [WINDOW]: presses Return on the box (E2E_BOX) and waits until it is gone.
+e2e_answer_box() {
+  local box=${1:-$E2E_BOX}
+  e2e_key "$box" Return
+  e2e_wait_until 10 e2e__window_gone "$box" || e2e_fail "message box $box did not close on Return"
+}
