@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -26,13 +26,30 @@ void FitOneLine(QLabel& label, const QString& text) {
   label.adjustSize();
 }
 
+// The text's words, except that a word ending in a colon stays with the word
+// after it: "License: GPL-3.0-or-later" is one unit, never a caption on one line
+// and its value on the next.
+QStringList Words(const QString& text) {
+  QStringList words;
+  bool joinNext = false;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (joinNext)
+      words.back() += QLatin1Char(' ') + word;
+    else
+      words << word;
+    joinNext = word.endsWith(QLatin1Char(':'));
+  }
+  return words;
+}
+
 // A wrapping label keeps its designed width and breaks its text at spaces into as
-// many lines as needed, growing downwards; only a single word wider than the
-// designed width widens it. The lines are broken here rather than by Qt's word
-// wrap, which would also break inside a web address at its slashes and dots.
+// many lines as needed, growing downwards; only a single word (or caption with its
+// value) wider than the designed width widens it. The lines are broken here rather
+// than by Qt's word wrap, which would also break inside a web address at its
+// slashes and dots.
 void FitWrapped(QLabel& label, const QString& text, int designedWidth) {
   const QFontMetrics metrics(label.font());
-  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const QStringList words = Words(text);
   int width = designedWidth;
   for (const QString& word : words) width = std::max(width, metrics.horizontalAdvance(word));
 
@@ -64,7 +81,7 @@ TAboutBox::TAboutBox(QWidget* parent)
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);
   setFont(font);
-  setFixedSize(296, 182);
+  setFixedSize(DesignedWidth, DesignedHeight);
 
   CreatePanels();
   CreateLabels();
@@ -74,7 +91,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 void TAboutBox::CreatePanels() {
   // Lowered outside, raised inside: the etched frame around the contents.
   Panel1 = new QFrame(this);
-  Panel1->setGeometry(8, 8, 281, 137);
+  Panel1->setGeometry(8, 8, PanelWidth, 137);
   Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   Panel1->setLineWidth(1);
   Panel1->setMidLineWidth(0);
@@ -101,7 +118,7 @@ void TAboutBox::CreateLabels() {
 
 void TAboutBox::CreateOKButton() {
   OKButton = new QPushButton(QStringLiteral("OK"), this);
-  OKButton->setGeometry(111, 152, 75, 25);
+  OKButton->setGeometry(OKButtonLeft, 152, 75, 25);
   OKButton->setDefault(true);
   OKButton->setFocus();
   connect(OKButton, &QPushButton::clicked, this, [this] { RunHandler([this] { OKButtonClick(); }); });
@@ -127,10 +144,24 @@ void TAboutBox::OKButtonClick() { done(mrOk); }
 
 void TAboutBox::reject() { done(mrCancel); }
 
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+void TAboutBox::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::FontChange) FitCaption();
+}
+
+// The window manager draws the caption in its own bold font, usually larger than
+// the dialog's text, between the frame's icon and its buttons, and cuts what does
+// not fit. The box widens to leave room for the whole caption; the contents stay
+// where they are, the OK button centred.
+void TAboutBox::FitCaption() {
+  QFont captionFont = font();
+  captionFont.setBold(true);
+  captionFont.setPointSizeF(captionFont.pointSizeF() * CaptionFontScale);
+  const QFontMetrics metrics(captionFont);
+  const int needed = metrics.horizontalAdvance(windowTitle()) + CaptionFrameRoom * metrics.height();
+  const int extra = std::max(0, needed - DesignedWidth);
+  if (!OKButton || width() == DesignedWidth + extra) return;  // still being built, or fits already
+  setFixedSize(DesignedWidth + extra, DesignedHeight);
+  Panel1->resize(PanelWidth + extra, Panel1->height());
+  OKButton->move(OKButtonLeft + extra / 2, OKButton->y());
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The About box: a fixed-size dialog with the program's icon, four text lines and
-// an OK button. TAboutDlg builds a fresh one for every showing and frees it after.
+// The About box: a fixed-size dialog (widened for a long caption) with the
+// program's icon, four text lines and an OK button. TAboutDlg builds a fresh one
+// for every showing and frees it after.
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
 class QFrame;
-class QKeyEvent;
+class QEvent;
 class QLabel;
 class QPushButton;
 
@@ -20,6 +21,15 @@ class TAboutBox : public QDialog {
   static constexpr int ProgrammerWidth = 59;
   static constexpr int WebsiteWidth = 44;
   static constexpr int WebsiteTop = 104;
+  static constexpr int DesignedWidth = 296;
+  static constexpr int DesignedHeight = 182;
+  static constexpr int PanelWidth = 281;
+  static constexpr int OKButtonLeft = 111;
+  // What a window manager's caption font is taken to be, against the box's own
+  // font made bold; and the room its frame takes beside the caption (icon,
+  // buttons, margins), in heights of that font.
+  static constexpr double CaptionFontScale = 1.3;
+  static constexpr int CaptionFrameRoom = 5;
 
   explicit TAboutBox(QWidget* parent = nullptr);
 
@@ -31,24 +41,25 @@ class TAboutBox : public QDialog {
 
   void OKButtonClick();
 
-  // Closing through the caption's button or Alt+F4 ends the box with Cancel.
+  // Closing through the caption's button, Alt+F4 or Escape ends the box with Cancel.
   void reject() override;
 
-  QFrame* Panel1;
-  QLabel* ProductName;
-  QLabel* Copyright;
-  QLabel* Programmer;
-  QPushButton* OKButton;
-  QFrame* Panel2;
-  QLabel* Image1;
-  QLabel* Website;
+  QFrame* Panel1 = nullptr;
+  QLabel* ProductName = nullptr;
+  QLabel* Copyright = nullptr;
+  QLabel* Programmer = nullptr;
+  QPushButton* OKButton = nullptr;
+  QFrame* Panel2 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Website = nullptr;
 
  protected:
-  // The box has no cancel button, so Escape does nothing.
-  void keyPressEvent(QKeyEvent* event) override;
+  // A caption too long for the designed width widens the box.
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreatePanels();
   void CreateLabels();
   void CreateOKButton();
+  void FitCaption();
 };

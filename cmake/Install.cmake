@@ -1,6 +1,6 @@
 # Install rules: the program, its desktop entry, AppStream metainfo, icons and
-# manual page, all named after one application id. Included from the top
-# CMakeLists.txt once the `talmo` target exists.
+# manual page, all named after one application id, and the udev rule for CM108
+# keying. Included from the top CMakeLists.txt once the `talmo` target exists.
 include(GNUInstallDirs)
 
 set(TALMO_APP_ID org.talmo.Talmo)
@@ -33,6 +33,10 @@ add_custom_command(OUTPUT ${talmo_manpage}
   VERBATIM)
 add_custom_target(talmo_manpage ALL DEPENDS ${talmo_manpage})
 install(FILES ${talmo_manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Lets the desktop user write to CM108-family HID nodes. udev reads rules from
+# /usr/lib/udev/rules.d, which is where they land with the package's /usr.
+install(FILES ${talmo_dist}/60-talmo-cm108.rules DESTINATION lib/udev/rules.d)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${talmo_dist}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

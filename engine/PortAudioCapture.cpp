@@ -21,7 +21,8 @@ bool TPortAudioCapture::BASS_Init(int, DWORD, DWORD, void*, const void*) {
 bool TPortAudioCapture::BASS_RecordInit(int Device) {
   if (Device != kDefaultDevice) return false;
   initialized_ = input_->Initialize();
-  recordReady_ = initialized_ && input_->CanRecord(kSampleRate);
+  // A device chosen by name is looked for when its channel starts.
+  recordReady_ = initialized_ && (!SelectedDevice().IsDefault() || input_->CanRecord(kSampleRate));
   return recordReady_;
 }
 
@@ -30,21 +31,43 @@ HRECORD TPortAudioCapture::BASS_RecordStart(DWORD Freq, DWORD Chans, DWORD, RECO
   if (!recordReady_ || Freq == 0 || Chans != 1) return 0;
   if (channel_ != 0 && input_->IsRunning()) return 0;
   input_->Stop();  // a channel that ended by itself is still open
-  ring_.Reset();
-  analyzer_.Clear();
   channel_ = NextChannel();
   proc_ = Proc;
   user_ = User;
-  if (!input_->Start(Freq, &OnBlock, this)) {
+  freq_ = Freq;
+  if (!StartInput() && SelectedDevice().IsDefault()) {
     channel_ = 0;
     return 0;
   }
   return channel_;
 }
 
+bool TPortAudioCapture::Reopen() {
+  if (channel_ == 0) return false;
+  input_->Stop();
+  return StartInput();
+}
+
+bool TPortAudioCapture::StartInput() {
+  ring_.Reset();
+  analyzer_.Clear();
+  blocksSeen_ = blocks_.load(std::memory_order_relaxed);
+  quietCalls_ = 0;
+  return input_->Start(freq_, &OnBlock, this);
+}
+
+// A stream that runs but delivers nothing new (a sound server that hangs)
+// answers STALLED, so the tick does not go on analysing the last audio.
 DWORD TPortAudioCapture::BASS_ChannelIsActive(HRECORD Handle) {
-  if (Handle == 0 || Handle != channel_) return BASS_ACTIVE_STOPPED;
-  return input_->IsRunning() ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STOPPED;
+  if (Handle == 0 || Handle != channel_ || !input_->IsRunning()) return BASS_ACTIVE_STOPPED;
+  const std::uint64_t blocks = blocks_.load(std::memory_order_relaxed);
+  if (blocks != blocksSeen_) {
+    blocksSeen_ = blocks;
+    quietCalls_ = 0;
+    return BASS_ACTIVE_PLAYING;
+  }
+  if (quietCalls_ < kStallCalls) ++quietCalls_;
+  return quietCalls_ < kStallCalls ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STALLED;
 }
 
 int TPortAudioCapture::BASS_ChannelGetData(HRECORD Handle, void* Buffer, DWORD Length) {
@@ -70,6 +93,7 @@ bool TPortAudioCapture::BASS_Free() {
 bool TPortAudioCapture::OnBlock(const float* samples, std::size_t count, void* self) {
   auto* capture = static_cast<TPortAudioCapture*>(self);
   capture->ring_.Write(samples, count);
+  capture->blocks_.fetch_add(1, std::memory_order_relaxed);
   if (!capture->proc_) return true;
   return capture->proc_(capture->channel_, samples, DWORD(count * sizeof(float)), capture->user_);
 }

@@ -1,13 +1,21 @@
 #pragma once
-// The default sound input through PortAudio: one mono float32 stream.
+// The sound input through PortAudio: one mono float32 stream from the
+// selected device. The default input is PortAudio's default input device; a
+// named ALSA device string or sound server source is opened through the ALSA
+// host API's own device string. A recording from a sound server source ends
+// when that source goes, rather than follow the server to another source.
 
 #include <portaudio.h>
 
+#include <memory>
+
 #include "engine/AudioInput.h"
+
+class TAudioDeviceWatch;
 
 class TPortAudioInput : public TAudioInput {
  public:
-  TPortAudioInput() = default;
+  TPortAudioInput();
   ~TPortAudioInput() override;
   TPortAudioInput(const TPortAudioInput&) = delete;
   TPortAudioInput& operator=(const TPortAudioInput&) = delete;
@@ -26,6 +34,8 @@ class TPortAudioInput : public TAudioInput {
 
   bool initialized_ = false;
   PaStream* stream_ = nullptr;
+  // The source of a sound server recording; set only while no stream runs.
+  std::unique_ptr<TAudioDeviceWatch> watch_;
   TBlockHandler handler_ = nullptr;
   void* context_ = nullptr;
 };

@@ -104,6 +104,12 @@ void TVoxCore::SetOutput(TKeyingOutput& output) {
   DriveOutput(TxActive);
 }
 
+void TVoxCore::OutputFailureReported() {
+  if (output_->State() != TKeyingOutput::TState::kUnavailable || output_->Failure().empty()) return;
+  failed_ = true;
+  timerRetry_.SetEnabled(true);
+}
+
 void TVoxCore::DriveOutput(bool keyed) {
   output_->SetKeyed(keyed);
   WatchOutput();

@@ -56,6 +56,9 @@ class TVoxCore {
   const TKeyingOutput& Output() const { return *output_; }
   // Swaps the output (new PTT settings): the old one must already be closed.
   void SetOutput(TKeyingOutput& output);
+  // The front end has already told the user why the output failed (its
+  // start-up box or line): retry it in the background without a second report.
+  void OutputFailureReported();
 
   bool LockedOut() const { return Timeout.LockedOut(); }
   bool TimeoutWarning() const { return Timeout.Warning(); }

@@ -33,6 +33,7 @@ struct TIniEntry {
   std::string Section;
   std::string Ident;
   std::string Value;
+  bool operator==(const TIniEntry&) const = default;
 };
 
 class TIniFile {

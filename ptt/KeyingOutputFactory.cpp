@@ -1,21 +1,26 @@
 #include "ptt/KeyingOutputFactory.h"
 
+#include "ptt/CatOutput.h"
+#include "ptt/Cm108Discovery.h"
+#include "ptt/Cm108Output.h"
 #include "ptt/NoOutput.h"
+#include "ptt/RemakingOutput.h"
 #include "ptt/SerialLinesOutput.h"
 
-std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port) {
+std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port,
+                                                const std::string& captureCard) {
   switch (Settings.Method) {
     case TPttMethod::kSerial: return std::make_unique<TSerialLinesOutput>(Port, Settings.DTR, Settings.RTS);
     case TPttMethod::kNone: return std::make_unique<TNoOutput>();
     case TPttMethod::kCm108:
-      // NOT YET BUILT IN: ptt/Cm108Output.h, made as
-      //   std::make_unique<TCm108Output>(Settings.Cm108Device, Settings.Cm108Gpio)
-      // ("AUTO" stands for finding the device).
-      throw EKeyingOutput("Keying through a CM108 GPIO pin is not built into this program");
+      return std::make_unique<TRemakingOutput>(
+          [Settings, captureCard]() -> std::unique_ptr<TKeyingOutput> {
+            return std::make_unique<TCm108Output>(FindCm108Device(Settings.Cm108Device, captureCard),
+                                                  Settings.Cm108Gpio);
+          },
+          "CM108 GPIO " + std::to_string(Settings.Cm108Gpio));
     case TPttMethod::kCat:
-      // NOT YET BUILT IN: ptt/CatOutput.h, made as
-      //   std::make_unique<TCatOutput>(Settings.CatModel, Settings.CatPort, Settings.CatRate)
-      throw EKeyingOutput("Keying through CAT is not built into this program");
+      return std::make_unique<TCatOutput>(Settings.CatModel, Settings.CatPort, Settings.CatRate);
   }
   throw EKeyingOutput("Unknown keying method");
 }

@@ -2,12 +2,15 @@
 // The keying output the settings ask for.
 
 #include <memory>
+#include <string>
 
 #include "platform/ComPort.h"
 #include "ptt/KeyingOutput.h"
 #include "ptt/PttSettings.h"
 
 // The output is made closed; the caller calls Open(). A serial output drives
-// Port, which must outlive it. Throws EKeyingOutput for a method this program
-// was built without.
-std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port);
+// Port, which must outlive it. captureCard names the sound card the program
+// listens to (an ALSA device string, or empty): with CM108DEVICE=AUTO the
+// GPIO of that card's own HID side keys.
+std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port,
+                                                const std::string& captureCard = "");

@@ -142,3 +142,9 @@ std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSet
       {"TIMEOUT", std::to_string(Settings.Timeout)},
   };
 }
+
+std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& Settings) {
+  std::vector<TIniEntry> entries;
+  for (auto& [key, value] : PttSettingsValues(Settings)) entries.push_back({kPttSection, key, value});
+  return entries;
+}

@@ -55,6 +55,8 @@ TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report)
 
 // Key and value pairs in key order, as the settings file gets them back.
 std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSettings& Settings);
+// The same as entries of section [PTT], for the one-replace save.
+std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& Settings);
 
 // The settings file's words: "SERIAL", "CM108", "CAT", "NONE"; "PTT", "PTT-LOW", "HIGH", "LOW".
 std::string MethodWord(TPttMethod Method);

@@ -14,11 +14,14 @@ std::string ReasonInWords(const EComPort& Error) {
   return reason;
 }
 
-// "ttyUSB0" also for a /dev/serial/by-id name: the link is followed, nothing opened.
+// "ttyUSB0" also for a /dev/serial/by-id name, "pts/3" for a pseudo-terminal:
+// the link is followed, nothing opened.
 std::string DeviceName(const std::string& Path) {
   std::error_code error;
   const std::filesystem::path device = std::filesystem::canonical(Path, error);
-  return (error ? std::filesystem::path(Path) : device).filename().string();
+  if (error) return std::filesystem::path(Path).filename().string();
+  const std::filesystem::path underDev = device.lexically_relative("/dev");
+  return underDev.empty() || *underDev.begin() == ".." ? device.filename().string() : underDev.string();
 }
 
 std::string RolePhrase(const char* Line, TLineRole Role) {

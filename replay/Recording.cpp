@@ -21,6 +21,7 @@ constexpr std::size_t kChunkFrames = 4096;
 
 struct TRecording::TSource {
   explicit TSource(const std::string& path);
+  TSource(const std::string& name, std::shared_ptr<const std::vector<float>> samples);
   ~TSource();
   TSource(const TSource&) = delete;
   TSource& operator=(const TSource&) = delete;
@@ -44,6 +45,9 @@ struct TRecording::TSource {
   std::vector<float> mono;
   // A failure inside Supply waits here: no exception may cross libsamplerate's C frames.
   std::string supplyFailure;
+  // A take in memory instead of a file.
+  std::shared_ptr<const std::vector<float>> memory;
+  std::size_t memoryNext = 0;
 };
 
 TRecording::TSource::TSource(const std::string& path) : path(path) {
@@ -75,6 +79,14 @@ TRecording::TSource::TSource(const std::string& path) : path(path) {
     converter = src_callback_new(&Supply, SRC_SINC_MEDIUM_QUALITY, 1, &error, this);
     if (!converter) Fail(std::string("sample rate conversion: ") + src_strerror(error));
   }
+}
+
+TRecording::TSource::TSource(const std::string& name, std::shared_ptr<const std::vector<float>> samples)
+    : path(name), memory(std::move(samples)) {
+  if (!memory || memory->empty()) throw EReplayInput(path + " holds no audio");
+  info.samplerate = kSampleRate;
+  info.channels = 1;
+  info.frames = sf_count_t(memory->size());
 }
 
 TRecording::TSource::~TSource() {
@@ -109,6 +121,8 @@ long TRecording::TSource::Supply(void* self, float** data) {
 }
 
 TRecording::TRecording(const std::string& path) : source_(std::make_unique<TSource>(path)) {}
+TRecording::TRecording(const std::string& name, std::shared_ptr<const std::vector<float>> samples)
+    : source_(std::make_unique<TSource>(name, std::move(samples))) {}
 TRecording::~TRecording() = default;
 TRecording::TRecording(TRecording&&) noexcept = default;
 TRecording& TRecording::operator=(TRecording&&) noexcept = default;
@@ -128,6 +142,12 @@ std::size_t TRecording::ExpectedSamples() const {
 
 std::size_t TRecording::Read(float* out, std::size_t count) {
   TSource& source = *source_;
+  if (source.memory) {
+    const std::size_t got = std::min(count, source.memory->size() - source.memoryNext);
+    std::copy_n(source.memory->begin() + std::ptrdiff_t(source.memoryNext), got, out);
+    source.memoryNext += got;
+    return got;
+  }
   if (!source.converter) {
     std::size_t done = 0;
     while (done < count) {

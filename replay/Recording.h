@@ -3,11 +3,14 @@
 // float samples at 44100 Hz. Whatever libsndfile reads (WAV, FLAC, Ogg, ...)
 // at whatever rate is streamed from the file, its channels averaged and its
 // rate converted by libsamplerate, so even hours of audio take little memory.
+// A take already in memory (recorded from the sound card for tuning) reads
+// the same way, so everything that runs a recording runs it too.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TRecording {
  public:
@@ -16,6 +19,9 @@ class TRecording {
   // Opens the file; throws EReplayInput with the reason in words when it is
   // missing, unreadable, no audio, empty or at a rate that cannot be converted.
   explicit TRecording(const std::string& path);
+  // Samples at kSampleRate, one channel, shared rather than copied so the same
+  // take can run again and again; name stands in for the path.
+  TRecording(const std::string& name, std::shared_ptr<const std::vector<float>> samples);
   ~TRecording();
   TRecording(TRecording&&) noexcept;
   TRecording& operator=(TRecording&&) noexcept;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/IniFile.h"
+#include "ptt/KeyingOutputFactory.h"
 #include "ptt/SerialLinesOutput.h"
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
@@ -34,6 +36,10 @@ int TTalmoService::Start() {
   gain_ = settings.Gain;
   delay_ = settings.Delay;
   WriteParameterBlock(log_, {iniFileName_, traceEnabled_, settings.ComPort, settings.BaudRate, gain_, delay_});
+  const TIniFile iniFile(iniFileName_);
+  ptt_ = ReadPttSettings(iniFile, [this](const std::string& text) { Report(text); });
+  device_ = ReadAudioDevice(iniFile);
+  Vox.Timeout.LimitSeconds = static_cast<unsigned>(ptt_.Timeout);
   status_.Say("settings read from " + iniFileName_ + ": threshold " + std::to_string(gain_) + ", hang time " +
               std::to_string(delay_ * kMsPerDelayStep) + " ms, trace " + (traceEnabled_ ? "on" : "off"));
 
@@ -49,17 +55,25 @@ int TTalmoService::Start() {
   return 0;
 }
 
+void TTalmoService::Report(const std::string& text) {
+  status_.Say(text);
+  log_.Write(1, text);
+}
+
 void TTalmoService::OpenOutput(const std::string& portName, int baudRate) {
   ComPort.SetBaudRate(PortRateFromConfig(baudRate));
   ComPort.SetPort(portName);
   ComPort.SetDTRControl(TDTRFlowControl::dtrDisable);
   ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
+  std::unique_ptr<TKeyingOutput> made = MakeKeyingOutput(ptt_, ComPort, CaptureCardOf(device_));
+  Vox.SetOutput(*made);
+  Output = std::move(made);
   try {
-    ComPort.Open();
     Output->Open();
-    status_.Say("port open: " + Output->Describe() + " (" + portName + ")");
+    status_.Say("keying output open: " + Output->Describe());
   } catch (const std::exception& error) {
-    status_.Say("port " + portName + " not available, keying nothing: " + error.what());
+    status_.Say("keying output not available, retrying every second: " + std::string(error.what()));
+    Vox.OutputFailureReported();
   }
 }
 
@@ -73,7 +87,11 @@ bool TTalmoService::StartCapture() {
     status_.Say("Can not start recording");
     return false;
   }
-  status_.Say("capture started");
+  // A device chosen by name may be missing: the recovery says so and looks for it.
+  if (device_.IsDefault() || bass_.BASS_ChannelIsActive(Vox.RecordChannel) == BASS_ACTIVE_PLAYING)
+    status_.Say("capture started");
+  else
+    status_.Say("capture waiting for " + AudioDeviceValue(device_));
   return true;
 }
 
@@ -83,7 +101,9 @@ int TTalmoService::Stop() {
   Vox.Shutdown();
   int statusCode = 0;
   try {
-    WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_});
+    std::vector<TIniEntry> more = PttSettingsEntries(ptt_);
+    more.push_back(AudioDeviceSetting(device_));
+    WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_}, more);
     status_.Say("settings written to " + iniFileName_);
   } catch (const std::exception& error) {
     status_.Say(error.what());

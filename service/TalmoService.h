@@ -11,6 +11,8 @@
 #include "engine/VoxCore.h"
 #include "platform/ComPort.h"
 #include "ptt/KeyingOutput.h"
+#include "ptt/PttSettings.h"
+#include "engine/AudioDevice.h"
 #include "service/StatusLines.h"
 #include "settings/Log.h"
 
@@ -35,6 +37,7 @@ class TTalmoService final : private TVoxListener {
 
  private:
   void OpenOutput(const std::string& portName, int baudRate);
+  void Report(const std::string& text);
   bool StartCapture();
   void Event(TVoxEvent event, const std::string& detail) override;
 
@@ -46,5 +49,7 @@ class TTalmoService final : private TVoxListener {
   bool traceEnabled_ = false;
   int gain_ = 10;
   int delay_ = 50;
+  TPttSettings ptt_;
+  TAudioDevice device_;
   bool stopped_ = false;
 };

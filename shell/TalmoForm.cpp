@@ -13,6 +13,7 @@
 #include "platform/PaintBox.h"
 #include "platform/TrackBar.h"
 #include "ptt/SerialLinesOutput.h"
+#include "shell/SliderHints.h"
 
 namespace {
 // The designed window is 179 × 262 with its frame; its client area holds the controls.
@@ -108,6 +109,7 @@ void TTalmoForm::ConnectHandlers() {
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
   MuteButton->OnClick = [this] { MuteButtonClick(); };
+  InstallSliderHints(*SquelchTrack, *DelayTrack);
 
   // Alt+Space opens the window menu, as on any desktop.
   auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/AudioDevice.h"
 #include "engine/CaptureLibrary.h"
+#include "ptt/PttSettings.h"
 #include "engine/VoxCore.h"
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
@@ -21,6 +23,8 @@
 #include "shell/TrayIcon.h"
 
 class TAboutDlg;
+class TCaptureRecovery;
+class TPortAudioCapture;
 class TButton;
 class TLed;
 class TPaintBox;
@@ -46,6 +50,8 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void AboutClick() { About(); }
   void About();
   void CommSettingsButtonClick();
+  void PttSettingsClick();
+  void SoundSettingsClick();
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
   void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
 
@@ -78,6 +84,12 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   std::string ConfigComPort;
   std::int32_t ConfigBaudRate = 0;
   bool TraceEnabled = false;
+  // The keying output and the sound input the settings name ([PTT], [AUDIO]).
+  TPttSettings PttSettings;
+  TAudioDevice AudioDevice;
+  // The real capture and its recovery, for the sound settings; none in tests.
+  TPortAudioCapture* Capture = nullptr;
+  TCaptureRecovery* CaptureRecovery = nullptr;
 
   // The VOX core with its keying output, and the controls bound to it.
   std::unique_ptr<TKeyingOutput> Output;
@@ -98,6 +110,10 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void ConnectHandlers();
   void ReadConfiguration();
   void OpenComPort();
+  void OpenKeyingOutput();
+  void OpenOtherOutput();
+  void ReadKeyingAndSoundSettings();
+  void ApplyPttSettings(const TPttSettings& settings);
   void CreateMenus();
   void CreateAboutDialog();
   void SetUpSpectrum();

@@ -4,13 +4,18 @@
 
 #include "about/AboutDlg.h"
 #include "platform/Application.h"
+#include "engine/CaptureRecovery.h"
 #include "platform/ComSetupDialog.h"
+#include "shell/PttSettingsDialog.h"
+#include "shell/SoundSettingsDialog.h"
 #include "platform/Handler.h"
 #include "shell/TalmoForm.h"
 
 namespace {
 constexpr unsigned kMuteCommand = 333;
 constexpr unsigned kComSettingsCommand = 444;
+constexpr unsigned kPttSettingsCommand = 445;
+constexpr unsigned kSoundSettingsCommand = 446;
 constexpr unsigned kAboutCommand = 666;
 // The low four bits of a window command are the system's own; the default
 // handling ignores them.
@@ -22,6 +27,8 @@ void TTalmoForm::CreateMenus() {
   SystemMenu.AppendSeparator();
   SystemMenu.AppendItem(kMuteCommand, "Mute");
   SystemMenu.AppendItem(kComSettingsCommand, "COM Settings");
+  SystemMenu.AppendItem(kPttSettingsCommand, "PTT Settings");
+  SystemMenu.AppendItem(kSoundSettingsCommand, "Sound Settings");
   SystemMenu.AppendSeparator();
   SystemMenu.AppendItem(kAboutCommand, "&About...");
 
@@ -29,6 +36,8 @@ void TTalmoForm::CreateMenus() {
   const std::pair<const char*, void (TTalmoForm::*)()> items[] = {
       {"Mute", &TTalmoForm::MuteButtonClick},
       {"COM Settings", &TTalmoForm::CommSettingsButtonClick},
+      {"PTT Settings", &TTalmoForm::PttSettingsClick},
+      {"Sound Settings", &TTalmoForm::SoundSettingsClick},
       {"About", &TTalmoForm::AboutClick},
       {"Exit", &TTalmoForm::ExitClick},
   };
@@ -56,6 +65,8 @@ void TTalmoForm::SysMenuCommand(unsigned command) {
   if (command == kAboutCommand) About();
   if (command == kMuteCommand) MuteButtonClick();
   if (command == kComSettingsCommand) CommSettingsButtonClick();
+  if (command == kPttSettingsCommand) PttSettingsClick();
+  if (command == kSoundSettingsCommand) SoundSettingsClick();
 }
 
 void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
@@ -70,3 +81,27 @@ void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
 void TTalmoForm::About() { AppAboutDlg->Execute(); }
 
 void TTalmoForm::CommSettingsButtonClick() { ShowComSetupDialog(ComPort, this); }
+
+void TTalmoForm::PttSettingsClick() {
+  // Test PTT keys the output in use while the button is held; letting go
+  // gives the output back to the VOX.
+  const auto testKeying = [this](bool keyed) { Output->SetKeyed(keyed || Vox.TxActive); };
+  if (const std::optional<TPttSettings> chosen = ShowPttSettingsDialog(PttSettings, testKeying, this))
+    ApplyPttSettings(*chosen);
+}
+
+void TTalmoForm::ApplyPttSettings(const TPttSettings& settings) {
+  // Idle and closed first, then the new output opened by the same rules as at start-up.
+  Output->Close();
+  PttSettings = settings;
+  Vox.Timeout.LimitSeconds = static_cast<unsigned>(settings.Timeout);
+  OpenKeyingOutput();
+}
+
+void TTalmoForm::SoundSettingsClick() {
+  if (!Capture || !CaptureRecovery) return;
+  if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, AudioDeviceValue(AudioDevice))) {
+    AudioDevice = ParseAudioDevice(*chosen);
+    CaptureRecovery->SwitchDevice(AudioDevice);
+  }
+}

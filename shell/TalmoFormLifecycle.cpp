@@ -1,10 +1,14 @@
 // Start-up and shutdown of the main window.
+#include <cstdio>
+#include <cstring>
 #include <QPixmap>
 
 #include "about/AboutDlg.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "platform/Application.h"
+#include "platform/IniFile.h"
+#include "ptt/KeyingOutputFactory.h"
 #include "platform/Handler.h"
 #include "platform/PaintBox.h"
 #include "platform/Process.h"
@@ -12,14 +16,17 @@
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
 #include "settings/Log.h"
+#include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
 namespace {
 constexpr const char* kTitle = "TALMO";
+
 constexpr DWORD kSampleRate = 44100;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
+  TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
   bass_.BASS_Init(-1, kSampleRate, 0, reinterpret_cast<void*>(winId()), nullptr);  // result not needed
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
   Panel.Spectrum = AppSpectrum;
@@ -32,9 +39,9 @@ void TTalmoForm::FormCreate() {
 
   IniFileName = ConfigFilePath(params_, workDir);
   ReadConfiguration();
-  OpenComPort();
+  ReadKeyingAndSoundSettings();
+  OpenKeyingOutput();
   CreateMenus();
-  TApplication::Instance().SetTitle(kTitle);
   TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
   CreateAboutDialog();
 
@@ -67,17 +74,54 @@ void TTalmoForm::ReadConfiguration() {
                                 SquelchTrack->Position(), DelayTrack->Position()});
 }
 
-void TTalmoForm::OpenComPort() {
+// Section [PTT] and [AUDIO] after the classic five keys; a value that is not
+// valid is said once, on standard error and in the log, and its default used.
+void TTalmoForm::ReadKeyingAndSoundSettings() {
+  const TIniFile iniFile(IniFileName);
+  PttSettings = ReadPttSettings(iniFile, [this](const std::string& text) {
+    std::fprintf(stderr, "TALMO: %s\n", text.c_str());
+    AppLog->Write(1, text);
+  });
+  AudioDevice = ReadAudioDevice(iniFile);
+  Vox.Timeout.LimitSeconds = static_cast<unsigned>(PttSettings.Timeout);
+}
+
+// The port's settings as ever; then the output the settings ask for. The
+// serial port is opened only when it keys: a rig keyed over CAT or a CM108
+// interface needs no serial port, and no box about one.
+void TTalmoForm::OpenKeyingOutput() {
   ComPort.SetBaudRate(PortRateFromConfig(ConfigBaudRate));
   ComPort.SetPort(ConfigComPort);
   ComPort.SetDTRControl(TDTRFlowControl::dtrDisable);
   ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
+  std::unique_ptr<TKeyingOutput> made = MakeKeyingOutput(PttSettings, ComPort, CaptureCardOf(AudioDevice));
+  Vox.SetOutput(*made);
+  Output = std::move(made);
+  if (PttSettings.Method == TPttMethod::kSerial)
+    OpenComPort();
+  else
+    OpenOtherOutput();
+}
+
+void TTalmoForm::OpenComPort() {
   try {
-    ComPort.Open();
-  } catch (const EComPort&) {
-    TApplication::Instance().MessageBox("Defined COM Port not available");
+    Output->Open();
+  } catch (const EComPort& error) {
+    TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
+    Vox.OutputFailureReported();  // retried in the background, told once
   } catch (const std::exception&) {
     TApplication::Instance().MessageBox("Serial port error");
+    Vox.OutputFailureReported();
+  }
+}
+
+void TTalmoForm::OpenOtherOutput() {
+  try {
+    Output->Open();
+  } catch (const std::exception& error) {
+    TApplication::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
+                                        ". Choose the output in PTT Settings.");
+    Vox.OutputFailureReported();
   }
 }
 
@@ -123,8 +167,11 @@ void TTalmoForm::StartCapture() {
 
 void TTalmoForm::WriteINI() {
   if (IniFileName.empty()) IniFileName = WorkingDirectory() + kTitle + ".INI";
+  std::vector<TIniEntry> more = PttSettingsEntries(PttSettings);
+  more.push_back(AudioDeviceSetting(AudioDevice));
   WriteSettings(IniFileName, {ComPort.Port(), ComPort.BaudRate(), TraceEnabled, SquelchTrack->Position(),
-                              DelayTrack->Position()});
+                              DelayTrack->Position()},
+                more);
 }
 
 void TTalmoForm::FormDestroy() {

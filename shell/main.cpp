@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/AudioDeviceList.h"
 #include "replay/ReplayCommand.h"
 #include "service/ServiceCommand.h"
 #include "settings/CommandLine.h"
@@ -29,10 +30,10 @@ int main(int argc, char** argv) {
     case TMode::kHeadless: return RunHeadless(argc, argv, line);
     case TMode::kReleasePtt: return ReleasePtt(line);
     case TMode::kReplay: return RunReplayCommand(line);
-    case TMode::kTestPtt:
     case TMode::kListDevices:
-      std::fprintf(stderr, "%s: not built yet\n", kProgram);
-      return 1;
+      for (const std::string& text : AudioDeviceListLines(ListAudioDevices())) std::puts(text.c_str());
+      return 0;
+    case TMode::kTestPtt: return TestPtt(line);
     case TMode::kWindow: break;
   }
   return RunWindow(argc, argv, line);

@@ -114,6 +114,45 @@ TEST(AboutBox, WebsiteLineStaysBelowAProgrammerTextThatGrewIntoIt) {
   EXPECT_EQ(box.Website->pos(), QPoint(64, 104));
 }
 
+TEST(AboutBox, ACaptionEndingInAColonStaysOnTheLineOfItsValue) {
+  TAboutBox box;
+  const QFontMetrics metrics(box.Programmer->font());
+  box.SetTexts("", "", "License: GPL-3.0-or-later", "");
+  EXPECT_EQ(box.Programmer->text(), "License: GPL-3.0-or-later");
+  EXPECT_EQ(box.Programmer->width(), metrics.horizontalAdvance("License: GPL-3.0-or-later"));
+
+  // Only the caption joins its value; the words after it wrap as before.
+  box.SetTexts("", "", "License: GPL-3.0-or-later, see the file COPYING", "");
+  const QStringList lines = box.Programmer->text().split('\n');
+  ASSERT_GT(lines.size(), 1);
+  EXPECT_EQ(lines[0], "License: GPL-3.0-or-later,");
+  EXPECT_EQ(lines.join(' '), "License: GPL-3.0-or-later, see the file COPYING");
+}
+
+TEST(AboutBox, ACaptionTooLongForTheFrameWidensTheBoxAroundTheSameContents) {
+  TAboutBox box;
+  const QString caption = "Soundcard based Control VOX System";
+  QFont bold = box.font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * TAboutBox::CaptionFontScale);
+  const QFontMetrics metrics(bold);
+  const int needed = metrics.horizontalAdvance(caption) + TAboutBox::CaptionFrameRoom * metrics.height();
+  ASSERT_GT(needed, 296) << "the case needs a caption that does not fit the designed width";
+
+  box.setWindowTitle(caption);
+  EXPECT_EQ(box.width(), needed);
+  EXPECT_EQ(box.height(), 182);
+  EXPECT_EQ(box.minimumSize(), box.maximumSize());
+  EXPECT_EQ(box.width() - box.Panel1->geometry().right(), 296 - QRect(8, 8, 281, 137).right()) << "same margin";
+  EXPECT_LE(std::abs(box.OKButton->x() - (box.width() - box.OKButton->width()) / 2), 1) << "OK stays centred";
+  EXPECT_EQ(box.ProductName->pos(), QPoint(64, 8));
+
+  box.setWindowTitle("About");
+  EXPECT_EQ(box.size(), QSize(296, 182));
+  EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 281, 137));
+  EXPECT_EQ(box.OKButton->geometry(), QRect(111, 152, 75, 25));
+}
+
 TEST(AboutBox, PictureIsCentredAndNeverStretched) {
   TAboutBox box;
   EXPECT_EQ(box.Image1->alignment(), Qt::AlignCenter);

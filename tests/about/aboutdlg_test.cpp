@@ -83,14 +83,14 @@ TEST_F(AboutDlg, ShowsTitleAsCaptionProductNameFirstAndTheTextsBelow) {
 struct CloseCase {
   const char* name;
   std::function<void(TAboutBox&)> action;
-  std::optional<int> result;  // the modal result it closes with; none: the box stays open
+  int result;  // the modal result it closes with
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class AboutDlgClosing : public AboutDlg, public testing::WithParamInterface<CloseCase> {};
 
-TEST_P(AboutDlgClosing, OkEnterAndCloseCloseTheBoxEscapeDoesNot) {
+TEST_P(AboutDlgClosing, OkEnterEscapeAndCloseEachCloseTheBox) {
   const CloseCase& c = GetParam();
   std::optional<int> result;
   bool openAfterAction = false;
@@ -100,12 +100,12 @@ TEST_P(AboutDlgClosing, OkEnterAndCloseCloseTheBoxEscapeDoesNot) {
     c.action(*box);
     QApplication::processEvents();
     openAfterAction = box->isVisible();
-    if (openAfterAction) box->OKButton->click();
+    if (openAfterAction) box->done(-1);  // not closed: end the showing so that the test fails, not hangs
   });
   dlg.Execute();
 
-  EXPECT_EQ(openAfterAction, !c.result.has_value());
-  EXPECT_EQ(result, c.result.value_or(TAboutBox::mrOk));
+  EXPECT_FALSE(openAfterAction);
+  EXPECT_EQ(result, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"EnterOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Enter); }, TAboutBox::mrOk},
                     CloseCase{"CloseButtonOrAltF4", [](TAboutBox& b) { b.close(); }, TAboutBox::mrCancel},
                     CloseCase{"EscapeOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Escape); },
-                              std::nullopt},
-                    CloseCase{"EscapeOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Escape); }, std::nullopt}),
+                              TAboutBox::mrCancel},
+                    CloseCase{"EscapeOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Escape); }, TAboutBox::mrCancel}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 TEST_F(AboutDlg, EveryExecuteShowsAFreshBoxWithTheSameContent) {

@@ -305,6 +305,31 @@ e2e_visible_windows() { xdotool search --onlyvisible --pid "$TALMO_PID" 2>/dev/n
 # e2e__keyed_now: the modem-line log's newest line has DTR raised.
 e2e__keyed_now() { tail -n 1 "${TALMO_MODEMLINES_LOG:?}" | grep -q 'DTR=1'; }
 
+# e2e__box_shown: true while the program shows a second window (a message box)
+# beside its main window.
+e2e__box_shown() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$TALMO_PID" 2>/dev/null); do
+    [ "$w" != "$TALMO_WIN" ] && [ "$(xdotool getwindowname "$w" 2>/dev/null)" = TALMO ] && return 0
+  done
+  return 1
+}
+
+# e2e_write_audio_device VALUE: adds section AUDIO with DEVICE=VALUE to TALMO.INI
+# (after e2e_write_ini).
+e2e_write_audio_device() {
+  printf '[AUDIO]\r\nDEVICE=%s\r\n' "$1" >>"$E2E_WORKDIR/TALMO.INI"
+}
+
+# e2e_raises: how often the modem-line log (e2e_start_pty_port) shows DTR raised.
+e2e_raises() { grep -c 'DTR=1' "$TALMO_MODEMLINES_LOG" || true; }
+
+# e2e_keyed_after N: true once DTR has been raised more than N times.
+e2e_keyed_after() { [ "$(e2e_raises)" -gt "$1" ]; }
+
+# e2e_released: true when the last line request dropped both lines.
+e2e_released() { tail -n 1 "$TALMO_MODEMLINES_LOG" | grep -q 'DTR=0 RTS=0'; }
+
 # e2e_wait_headless_port [SECONDS]: waits for "talmo --headless" to say that
 # its capture started, and fails unless it opened its port before.
 e2e_wait_headless_port() {

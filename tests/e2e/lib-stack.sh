@@ -37,6 +37,41 @@ EOF
   e2e_note "PulseAudio pid $E2E_PULSE_PID at $PULSE_SERVER"
 }
 
+# e2e_add_sink NAME [DESCRIPTION]: a further null sink (the sound server must
+# run), with silence looped into it so that a capture from its monitor gets
+# data at once. Its modules are remembered for e2e_remove_sink.
+e2e_add_sink() {
+  local name=$1 desc=${2:-$1} sink loop
+  sink=$(pactl load-module module-null-sink sink_name="$name" rate=44100 channels=1 \
+    sink_properties=device.description="$desc") || e2e_fail "could not add the sink $name"
+  loop=$(pactl load-module module-loopback source=talmo_silence sink="$name" latency_msec=20) ||
+    e2e_fail "could not loop silence into the sink $name"
+  printf -v "E2E_SINK_MODULES_$name" '%s' "$loop $sink"
+  e2e_note "sink $name added (modules $sink, $loop)"
+}
+
+# e2e_remove_sink NAME: unloads a sink added by e2e_add_sink; a capture stream
+# from its monitor loses its source.
+e2e_remove_sink() {
+  local var="E2E_SINK_MODULES_$1" m
+  [ -n "${!var:-}" ] || e2e_fail "no sink $1 was added"
+  for m in ${!var}; do pactl unload-module "$m" || e2e_fail "could not unload module $m of sink $1"; done
+  printf -v "$var" '%s' ""
+  e2e_note "sink $1 removed"
+}
+
+# e2e_source_of_capture PID: prints the name of the source that the process's
+# capture stream records from.
+e2e_source_of_capture() {
+  local index
+  index=$(pactl list source-outputs 2>/dev/null | awk -v pid="\"$1\"" '
+    /^Source Output #/ { source = "" }
+    /^[[:space:]]*Source: / { source = $2 }
+    $1 == "application.process.id" && $3 == pid { print source; exit }')
+  [ -n "$index" ] || return 1
+  pactl list short sources 2>/dev/null | awk -v i="$index" '$1 == i { print $2 }'
+}
+
 e2e__pulse_ready() {
   local info
   e2e_running "$E2E_PULSE_PID" || return 1
@@ -118,33 +153,34 @@ e2e_make_tone() {
     e2e_fail "sox could not make a tone ($2 Hz, $3 s, $4 dBFS)"
 }
 
-# e2e_play FILE: plays a sound file into the null sink; returns when it has played.
+# e2e_play FILE [SINK]: plays a sound file into the null sink (or SINK);
+# returns when it has played.
 e2e_play() {
   e2e_require paplay
-  paplay --device="$E2E_SINK" "$1" 2>>"$E2E_TMP/logs/paplay.log" ||
-    e2e_fail "paplay could not play $1"
+  paplay --device="${2:-$E2E_SINK}" "$1" 2>>"$E2E_TMP/logs/paplay.log" ||
+    e2e_fail "paplay could not play $1 into ${2:-$E2E_SINK}"
 }
 
-# e2e_play_bg FILE: as e2e_play, in the background; sets E2E_PLAY_PID.
+# e2e_play_bg FILE [SINK]: as e2e_play, in the background; sets E2E_PLAY_PID.
 e2e_play_bg() {
   e2e_require paplay
-  paplay --device="$E2E_SINK" "$1" 2>>"$E2E_TMP/logs/paplay.log" &
+  paplay --device="${2:-$E2E_SINK}" "$1" 2>>"$E2E_TMP/logs/paplay.log" &
   E2E_PLAY_PID=$!
   e2e_track "$E2E_PLAY_PID"
 }
 
-# e2e_tone FREQ SECONDS DBFS: plays a sine tone into the sink (blocking).
+# e2e_tone FREQ SECONDS DBFS [SINK]: plays a sine tone into the sink (blocking).
 e2e_tone() {
   local f="$E2E_TMP/audio/tone-$1-$2-$3.wav"
   [ -f "$f" ] || e2e_make_tone "$f" "$1" "$2" "$3"
-  e2e_play "$f"
+  e2e_play "$f" "${4:-}"
 }
 
-# e2e_tone_bg FREQ SECONDS DBFS: as e2e_tone, in the background (E2E_PLAY_PID).
+# e2e_tone_bg FREQ SECONDS DBFS [SINK]: as e2e_tone, in the background (E2E_PLAY_PID).
 e2e_tone_bg() {
   local f="$E2E_TMP/audio/tone-$1-$2-$3.wav"
   [ -f "$f" ] || e2e_make_tone "$f" "$1" "$2" "$3"
-  e2e_play_bg "$f"
+  e2e_play_bg "$f" "${4:-}"
 }
 
 # e2e_make_speech FILE DBFS TEXT...: spoken English (espeak-ng), mono 44.1 kHz,

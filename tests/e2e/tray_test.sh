@@ -44,11 +44,11 @@ e2e_tone 1000 2 -1
 sleep 0.3
 ! keyed || e2e_fail "the transmitter was keyed while muted"
 
-# Right click, fourth item: "Exit", then OK in the question box.
+# Right click, the last item: "Exit", then OK in the question box.
 e2e_click_centre "$ICON" 3
 e2e_wait_until 10 popup_open || e2e_fail "the pop-up menu did not open again"
 sleep 0.3
-timeout 10 xdotool key Down Down Down Down Return
+timeout 10 xdotool key Up Return
 question() { QUESTION=$(e2e_window_sized "$TALMO_PID" 'Warning!' -1); }
 e2e_wait_until 10 question || e2e_fail "Exit asked no question"
 e2e_key "$QUESTION" Return

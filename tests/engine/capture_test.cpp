@@ -205,6 +205,9 @@ struct TFailureCase {
   const char* name;
   TFeedAudioInput::TScript script;
   bool recordInit;
+  TAudioDevice device = {};
+  // A device chosen by name may come later: its channel is made and waits.
+  bool waitingChannel = false;
 };
 
 class CaptureFailureTest : public testing::TestWithParam<TFailureCase> {};
@@ -212,19 +215,77 @@ class CaptureFailureTest : public testing::TestWithParam<TFailureCase> {};
 TEST_P(CaptureFailureTest, FailingDeviceGivesFalseOrChannelZero) {
   const TFailureCase c = GetParam();
   TFedCapture fed(c.script);
+  fed.capture->SelectDevice(c.device);
   fed.capture->BASS_Init(-1, kRate, 0, nullptr, nullptr);
   EXPECT_EQ(fed.capture->BASS_RecordInit(-1), c.recordInit);
-  EXPECT_EQ(fed.capture->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr), 0u);
+  const HRECORD channel = fed.capture->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
+  EXPECT_EQ(channel != 0, c.waitingChannel);
+  EXPECT_EQ(fed.capture->Channel(), channel);
+  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
   EXPECT_EQ(fed.capture->BASS_ChannelIsActive(0), BASS_ACTIVE_STOPPED);
   EXPECT_FALSE(fed.feed->IsRunning());
 }
+
+const TAudioDevice kRadio{TAudioDevice::TKind::Pulse, "radio.monitor"};
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, CaptureFailureTest,
     testing::Values(TFailureCase{"NoAudioSystem", {.initializeWorks = false}, false},
                     TFailureCase{"NoInputDevice", {.canRecord = false}, false},
-                    TFailureCase{"StreamWontStart", {.startWorks = false}, true}),
+                    TFailureCase{"StreamWontStart", {.startWorks = false}, true},
+                    TFailureCase{"NamedWithoutAudioSystem", {.initializeWorks = false}, false, kRadio},
+                    TFailureCase{"NamedDeviceMissing", {.canRecord = false, .startWorks = false}, true,
+                                 kRadio, true},
+                    TFailureCase{"UnknownValue", {.startWorks = false}, true,
+                                 {TAudioDevice::TKind::Unknown, "hw:1"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NamedDeviceCaptureTest, WaitingChannelRecordsUnderItsHandleOnceTheDeviceIsThere) {
+  TFedCapture fed({.canRecord = false, .startWorks = false});
+  fed.capture->SelectDevice(kRadio);
+  const HRECORD channel = fed.Start();
+  ASSERT_NE(channel, 0u);
+  EXPECT_EQ(fed.feed->SelectedDevice(), kRadio);
+  EXPECT_FALSE(fed.capture->Reopen()) << "still missing";
+  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+
+  fed.feed->SetStartWorks(true);
+  ASSERT_TRUE(fed.capture->Reopen());
+  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
+  fed.feed->Feed(Tone(9, -6.0, 2048));
+  EXPECT_NEAR(fed.Fetch(channel)[9], 0.5f, 0.01f);
+}
+
+TEST_F(CaptureTest, ReopenKeepsTheHandleAndDropsTheOldAudio) {
+  EXPECT_FALSE(capture_->Reopen()) << "no channel yet";
+  const HRECORD channel = Start();
+  feed_->Feed(Tone(9, -6.0, 2048));
+  feed_->Vanish();
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+  capture_->SelectDevice({TAudioDevice::TKind::Alsa, "plughw:CARD=Device,DEV=0"});
+  ASSERT_TRUE(capture_->Reopen());
+  EXPECT_EQ(feed_->SelectedDevice().Name, "plughw:CARD=Device,DEV=0");
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
+  EXPECT_EQ(Fetch(channel), TSpectrum(TSpectrumAnalyzer::kEntryCount, 0.0f)) << "old audio dropped";
+  feed_->Feed(Tone(31, -6.0, 1024));
+  EXPECT_NEAR(Fetch(channel)[31], 0.5f, 0.01f);
+}
+
+// The sound tick asks every 10 ms: a stream that runs but brings nothing new
+// for kStallCalls questions answers STALLED, so the tick stops analysing the
+// last audio, and PLAYING again with the next block.
+TEST_F(CaptureTest, ChannelWithoutNewAudioStallsUntilAudioComesAgain) {
+  const HRECORD channel = Start();
+  feed_->Feed(Tone(9, -6.0, 256));
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING) << "new audio";
+  for (int call = 1; call < TPortAudioCapture::kStallCalls; ++call)
+    ASSERT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING) << "quiet call " << call;
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STALLED);
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STALLED);
+  feed_->Feed(Tone(9, -6.0, 256));
+  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
+  EXPECT_EQ(capture_->BlocksRecorded(), 2u);
+}
 
 TEST_F(CaptureTest, InitAndFreeBracketTheAudioSystemOnce) {
   EXPECT_TRUE(capture_->BASS_Init(-1, kRate, 0, nullptr, nullptr));

@@ -60,6 +60,19 @@ check_manpage() {
   done
 }
 
+# The udev rule hands CM108-family and AIOC HID nodes to group audio and to the
+# desktop user.
+check_udev_rule() {
+  local f=$1 want
+  for want in 'SUBSYSTEM!="hidraw"' 'ATTRS{idVendor}=="0d8c"' 'ATTRS{idVendor}=="1209", ATTRS{idProduct}=="7388"' \
+              'GROUP="audio"' 'TAG+="uaccess"'; do
+    grep -qF -- "$want" "$f" || check_fail "udev rule lacks $want"
+  done
+  for want in 0008 000c 000e 0012 0013 013a 013c; do
+    grep -q "ATTRS{idProduct}==\"[0-9a-f|]*$want" "$f" || check_fail "udev rule lacks C-Media product $want"
+  done
+}
+
 # check_installed_tree ROOT PREFIX
 check_installed_tree() {
   CHECK_ROOT=$1
@@ -71,6 +84,7 @@ check_installed_tree() {
   check_file "$share/metainfo/$APP_ID.metainfo.xml"
   check_file "$share/icons/hicolor/scalable/apps/$APP_ID.svg"
   check_file "$share/man/man1/talmo.1.gz"
+  check_file "$p/lib/udev/rules.d/60-talmo-cm108.rules"
   check_png "$share/icons/hicolor/32x32/apps/$APP_ID.png" 32
   check_png "$share/icons/hicolor/48x48/apps/$APP_ID.png" 48
   grep -q '<svg' "$share/icons/hicolor/scalable/apps/$APP_ID.svg" 2>/dev/null ||
@@ -78,6 +92,7 @@ check_installed_tree() {
   [ -f "$share/applications/$APP_ID.desktop" ] && check_desktop_entry "$share/applications/$APP_ID.desktop" "$p/bin"
   [ -f "$share/metainfo/$APP_ID.metainfo.xml" ] && check_metainfo "$share/metainfo/$APP_ID.metainfo.xml"
   [ -f "$share/man/man1/talmo.1.gz" ] && check_manpage "$share/man/man1/talmo.1.gz"
+  [ -f "$p/lib/udev/rules.d/60-talmo-cm108.rules" ] && check_udev_rule "$p/lib/udev/rules.d/60-talmo-cm108.rules"
   # Nothing outside the prefix (no /usr/local, no build paths).
   local stray
   stray=$(cd "$1" && find . -type f | grep -v "^\.$2/" || true)

@@ -18,7 +18,8 @@ namespace {
 using enum TLineRole;
 using TState = TKeyingOutput::TState;
 
-std::string NameOf(const std::string& Path) { return std::filesystem::path(Path).filename().string(); }
+// The name a device goes by in the hints: its path under /dev ("pts/3").
+std::string NameOf(const std::string& Path) { return std::filesystem::path(Path).lexically_relative("/dev").string(); }
 
 // The adapter is named by its stable link, which follows it to a new device
 // when it is plugged in again.

@@ -160,3 +160,32 @@ TEST_F(RecordingTest, MovedRecordingReadsOnWhereItWas) {
 }
 
 }  // namespace
+
+TEST_F(RecordingTest, TakeInMemoryReadsLikeAFileAtOurRateAndCanRunAgain) {
+  auto take = std::make_shared<std::vector<float>>(1000);
+  for (std::size_t n = 0; n < take->size(); ++n) (*take)[n] = float(n) / 1000.0f;
+  TRecording first("sound card recording", take);
+  EXPECT_EQ(first.Path(), "sound card recording");
+  EXPECT_EQ(first.SourceRate(), 44100);
+  EXPECT_EQ(first.SourceChannels(), 1);
+  EXPECT_EQ(first.SourceFrames(), 1000);
+  EXPECT_EQ(first.ExpectedSamples(), 1000u);
+  EXPECT_DOUBLE_EQ(first.DurationSeconds(), 1000.0 / 44100.0);
+  EXPECT_EQ(ReadAll(first, 300), *take);
+  float more[4];
+  EXPECT_EQ(first.Read(more, 4), 0u);
+
+  // A second recording of the same take starts from its beginning.
+  TRecording second("again", take);
+  ASSERT_EQ(second.Read(more, 4), 4u);
+  EXPECT_EQ(std::vector<float>(more, more + 4), std::vector<float>(take->begin(), take->begin() + 4));
+
+  for (const auto& nothing : {std::make_shared<const std::vector<float>>(), std::shared_ptr<const std::vector<float>>()}) {
+    try {
+      TRecording empty("empty take", nothing);
+      ADD_FAILURE() << "an empty take was accepted";
+    } catch (const EReplayInput& error) {
+      EXPECT_EQ(std::string(error.what()), "empty take holds no audio");
+    }
+  }
+}

@@ -47,13 +47,15 @@ class Commands : public testing::Test {
 TEST_F(Commands, MenusHoldTheirItemsAndMuteRelabelsBoth) {
   const Texts standard = {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "-", "&Quit\tAlt+F4"};
   Texts expected = standard;
-  for (const char* t : {"-", "Mute", "COM Settings", "-", "&About..."}) expected.push_back(t);
+  for (const char* t : {"-", "Mute", "COM Settings", "PTT Settings", "Sound Settings", "-", "&About..."})
+    expected.push_back(t);
   EXPECT_EQ(SystemMenuTexts(form.SystemMenu), expected);
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Mute");
   EXPECT_EQ(form.SystemMenu.Find(444)->Text, "COM Settings");
   EXPECT_EQ(form.SystemMenu.Find(666)->Text, "&About...");
   EXPECT_EQ(form.SystemMenu.Find(SC_CLOSE)->Text, "&Quit\tAlt+F4");
-  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu), (Texts{"Mute", "COM Settings", "About", "Exit"}));
+  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu),
+            (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings", "About", "Exit"}));
 
   form.MuteButtonClick();
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Muted");

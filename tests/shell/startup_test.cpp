@@ -2,6 +2,7 @@
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/TrackBar.h"
 #include "settings/Log.h"
@@ -16,7 +17,8 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   ASSERT_EQ(rig.Create(), std::nullopt);
   TTalmoForm& form = *rig.form;
 
-  EXPECT_EQ(rig.BoxTexts(), Texts{"Defined COM Port not available"});
+  EXPECT_EQ(rig.BoxTexts(),
+            Texts{"Defined COM Port not available\nNo such device. Choose the port in COM Settings or PTT Settings."});
   EXPECT_EQ(rig.bass.calls, (Texts{"BASS_Init", "BASS_RecordInit", "BASS_RecordStart"}));
   EXPECT_EQ(form.Vox.RecordChannel, rig.bass.recordStartResult);
   EXPECT_EQ(form.SquelchTrack->Position(), 10);
@@ -104,6 +106,16 @@ TEST(Startup, SettingsFromTheFileReachTheControls) {
   EXPECT_EQ(rig.form->ComPort.Port(), "COM3");
   EXPECT_EQ(rig.form->ComPort.BaudRate(), TBaudRate::br19200);
   EXPECT_FALSE(rig.Exists("TALMO.Log"));
+}
+
+TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
+  TApplication::Instance().SetTitle("");  // as at a fresh start: the executable's name
+  ASSERT_NE(TApplication::Instance().Title(), "TALMO");
+  TFormRig rig;
+  ASSERT_EQ(rig.Create(), std::nullopt);
+  ASSERT_FALSE(rig.dialogs.shown.empty());
+  EXPECT_EQ(rig.dialogs.shown[0].caption, "TALMO");
+  EXPECT_EQ(rig.dialogs.shown[0].kind, TShownBox::Message);
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ void TFeedAudioInput::Terminate() {
 bool TFeedAudioInput::CanRecord(double) { return initialized_ && script_.canRecord; }
 
 bool TFeedAudioInput::Start(double sampleRate, TBlockHandler handler, void* context) {
-  if (!initialized_ || running_ || !script_.startWorks) return false;
+  if (!initialized_ || running_) return false;
+  ++startCount_;
+  if (!script_.startWorks) return false;
   sampleRate_ = sampleRate;
   handler_ = handler;
   context_ = context;

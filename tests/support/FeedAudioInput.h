@@ -30,6 +30,9 @@ class TFeedAudioInput : public TAudioInput {
   std::size_t Feed(std::span<const float> samples, std::size_t blockSize = 256);
   // The device goes away: the stream ends without anyone stopping it.
   void Vanish() { running_ = false; }
+  // Whether the device is there for the next Start (a device unplugged or back).
+  void SetStartWorks(bool works) { script_.startWorks = works; }
+  int StartCount() const { return startCount_; }
 
   bool Initialized() const { return initialized_; }
   int InitializeCount() const { return initializeCount_; }
@@ -42,6 +45,7 @@ class TFeedAudioInput : public TAudioInput {
   bool running_ = false;
   int initializeCount_ = 0;
   int terminateCount_ = 0;
+  int startCount_ = 0;
   double sampleRate_ = 0;
   TBlockHandler handler_ = nullptr;
   void* context_ = nullptr;

@@ -219,7 +219,7 @@ TEST_F(SerialLines, APortTheWindowClosesAndOpensAgainKeysOnWithoutAFailure) {
   TSerialLinesOutput output(port, kPtt, kLow);
   output.Open();
   output.SetKeyed(true);
-  const std::string firstName = std::filesystem::path(first.SlavePath()).filename().string();
+  const std::string firstName = std::filesystem::path(first.SlavePath()).lexically_relative("/dev").string();
   EXPECT_EQ(output.Describe(), firstName + ": DTR keys, RTS low \u2014 keyed");
   Since();
 

@@ -1,0 +1,303 @@
+#include "ptt/CatLink.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <hamlib/rig.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Hamlib's library-wide parts (its table of backends, the debug level, the
+// error texts in a static buffer) have no guard of their own; every worker
+// takes this lock around them.
+std::mutex& HamlibLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Hamlib (4.5) sets LC_NUMERIC to "C" around its number parsing, then back
+// to the name setlocale() gave before, which that very switch has freed. With
+// "C" already in place nothing is freed. The setting is process-wide, so it
+// is counted: the first worker into Hamlib sets "C", the last one out puts
+// the program's own value back.
+class TNumericLocaleC {
+ public:
+  TNumericLocaleC() {
+    TShared& shared = Shared();
+    std::lock_guard lock(shared.Lock);
+    if (shared.Users++ > 0) return;
+    shared.ProgramLocale = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  ~TNumericLocaleC() {
+    TShared& shared = Shared();
+    std::lock_guard lock(shared.Lock);
+    if (--shared.Users == 0) std::setlocale(LC_NUMERIC, shared.ProgramLocale.c_str());
+  }
+  TNumericLocaleC(const TNumericLocaleC&) = delete;
+  TNumericLocaleC& operator=(const TNumericLocaleC&) = delete;
+
+ private:
+  struct TShared {
+    std::mutex Lock;
+    int Users = 0;
+    std::string ProgramLocale;
+  };
+  static TShared& Shared() {
+    static TShared shared;
+    return shared;
+  }
+};
+
+// Between two connection attempts; Nudge() and Want() cut it short.
+constexpr milliseconds kReconnectPause{1000};
+constexpr milliseconds kUntilWoken{-1};  // poll() without a time limit
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string HamlibError(int code) {
+  std::lock_guard lock(HamlibLock());
+  std::string text = rigerror2(code);  // rigerror() appends Hamlib's debug trail
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  return text;
+}
+
+// A rig that let a call run past our patience, or past Hamlib's own time-out
+// (which may be shorter), is not responding, whatever Hamlib calls it.
+bool Silent(int result, bool tooLong) { return tooLong || result == -RIG_ETIMEOUT; }
+
+// The worker takes no signals; the program's other threads get them. A
+// handler run on the worker would cut Hamlib's waits short, and a write to a
+// socket that rigctld has closed must end in an error the worker reports, not
+// in SIGPIPE ending the program.
+void BlockSignals() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+}  // namespace
+
+TCatLink::TCatLink(int model, std::string port, int rate)
+    : FModel(model), FPort(std::move(port)), FRate(rate), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (FWakeFd < 0) {
+    const int error = errno;
+    throw EKeyingOutput(std::string("CAT: cannot create the worker's wake-up: ") + std::strerror(error), error);
+  }
+}
+
+TCatLink::~TCatLink() { ::close(FWakeFd); }
+
+void TCatLink::Start() {
+  std::lock_guard lock(FLock);
+  FAttemptsAtStart = FAttempts;
+  FStop = false;
+  if (FRunning) {  // still closing after a Stop(): it carries on instead
+    Wake();
+    return;
+  }
+  try {
+    std::thread([self = shared_from_this()] { self->Run(); }).detach();
+  } catch (const std::system_error& error) {
+    throw EKeyingOutput(std::string("CAT: cannot start the worker: ") + error.what(), error.code().value());
+  }
+  FRunning = true;
+}
+
+void TCatLink::Want(bool keyed) noexcept {
+  FWanted = keyed;
+  Wake();
+}
+
+void TCatLink::Nudge() noexcept { Wake(); }
+
+void TCatLink::Stop() noexcept {
+  FStop = true;
+  Wake();
+}
+
+TCatLink::TOutcome TCatLink::WaitForConnection(milliseconds limit) {
+  if (FPublished.load() != TState::kUnavailable) return TOutcome::kConnected;
+  std::unique_lock lock(FLock);
+  if (!FChanged.wait_for(lock, limit, [this] { return FAttempts > FAttemptsAtStart; })) return TOutcome::kPending;
+  return FLastAttemptConnected ? TOutcome::kConnected : TOutcome::kFailed;
+}
+
+bool TCatLink::WaitUntilStopped(milliseconds limit) {
+  std::unique_lock lock(FLock);
+  return FChanged.wait_for(lock, limit, [this] { return !FRunning; });
+}
+
+TCatLink::TState TCatLink::State() const noexcept {
+  return CallTooLong() ? TState::kUnavailable : FPublished.load();
+}
+
+std::string TCatLink::Failure() const {
+  std::lock_guard lock(FLock);
+  if (!FFailure.empty()) return FFailure;
+  return CallTooLong() ? kNotResponding : "";
+}
+
+std::string TCatLink::RigName() const {
+  std::lock_guard lock(FLock);
+  return FRigName.empty() ? "Hamlib model " + std::to_string(FModel) : FRigName;
+}
+
+void TCatLink::Run() {
+  BlockSignals();
+  {
+    std::lock_guard lock(HamlibLock());
+    rig_set_debug(RIG_DEBUG_NONE);  // Hamlib talks on stderr otherwise
+  }
+  for (;;) {
+    if (FStop) {
+      if (FRig) {
+        Apply(false);
+        Disconnect();
+      }
+      std::lock_guard lock(FLock);
+      if (!FStop) continue;  // started again meanwhile
+      FRunning = false;
+      FChanged.notify_all();
+      return;
+    }
+    if (!FRig) {
+      if (!Connect()) WaitForWake(kReconnectPause);
+      continue;
+    }
+    const bool wanted = FWanted;
+    if (FConfirmed != wanted) {
+      if (!Apply(wanted)) Disconnect();
+      continue;
+    }
+    WaitForWake(kUntilWoken);
+  }
+}
+
+bool TCatLink::Connect() {
+  {
+    std::lock_guard lock(HamlibLock());
+    const TNumericLocaleC numbersInC;
+    FRig = rig_init(FModel);
+  }
+  if (!FRig) {
+    Fail("CAT: Hamlib knows no rig model " + std::to_string(FModel));
+    CountAttempt(false);
+    return false;
+  }
+  {
+    std::lock_guard lock(FLock);
+    FRigName = std::string(FRig->caps->mfg_name) + " " + FRig->caps->model_name + " (Hamlib " +
+               std::to_string(FModel) + ")";
+  }
+  // The port and speed go in the way rigctl's -r and -s give them.
+  int result = rig_set_conf(FRig, rig_token_lookup(FRig, "rig_pathname"), FPort.c_str());
+  if (result == RIG_OK && FRate > 0)
+    result = rig_set_conf(FRig, rig_token_lookup(FRig, "serial_speed"), std::to_string(FRate).c_str());
+  bool tooLong = false;
+  if (result == RIG_OK) result = Call([this] { return rig_open(FRig); }, tooLong);
+  if (result != RIG_OK) {
+    Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + FPort + ": " + HamlibError(result));
+    std::lock_guard lock(HamlibLock());
+    const TNumericLocaleC numbersInC;
+    rig_cleanup(FRig);
+    FRig = nullptr;
+    CountAttempt(false);
+    return false;
+  }
+  // Idle before anything else: whatever the rig did before, it transmits for
+  // us only when asked.
+  const bool idle = Apply(false);
+  if (!idle) Disconnect();
+  CountAttempt(idle);
+  return idle;
+}
+
+bool TCatLink::Apply(bool keyed) {
+  bool tooLong = false;
+  const int result =
+      Call([this, keyed] { return rig_set_ptt(FRig, RIG_VFO_CURR, keyed ? RIG_PTT_ON : RIG_PTT_OFF); }, tooLong);
+  if (result != RIG_OK) {
+    Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + HamlibError(result));
+    return false;
+  }
+  FConfirmed = keyed;
+  {
+    std::lock_guard lock(FLock);
+    FFailure.clear();
+  }
+  FPublished = keyed ? TState::kKeyed : TState::kIdle;
+  return true;
+}
+
+void TCatLink::Disconnect() {
+  FPublished = TState::kUnavailable;
+  FConfirmed.reset();
+  if (!FRig) return;
+  bool tooLong = false;
+  Call([this] { return rig_close(FRig); }, tooLong);
+  std::lock_guard lock(HamlibLock());
+  const TNumericLocaleC numbersInC;
+  rig_cleanup(FRig);
+  FRig = nullptr;
+}
+
+template <typename TFunction>
+int TCatLink::Call(TFunction function, bool& tooLong) {
+  const TNumericLocaleC numbersInC;
+  const int64_t start = Now();
+  FCallStart = start;
+  const int result = function();
+  FCallStart = 0;
+  tooLong = Now() - start > std::chrono::nanoseconds(kPatience).count();
+  return result;
+}
+
+// The first reason stays until the rig answers again, so one outage is
+// reported once even while reconnection attempts fail in other ways.
+void TCatLink::Fail(std::string reason) {
+  FPublished = TState::kUnavailable;
+  std::lock_guard lock(FLock);
+  if (FFailure.empty()) FFailure = std::move(reason);
+}
+
+void TCatLink::CountAttempt(bool connected) {
+  std::lock_guard lock(FLock);
+  ++FAttempts;
+  FLastAttemptConnected = connected;
+  FChanged.notify_all();
+}
+
+void TCatLink::WaitForWake(milliseconds limit) {
+  pollfd wake{FWakeFd, POLLIN, 0};
+  ::poll(&wake, 1, static_cast<int>(limit.count()));
+  uint64_t count;
+  if (::read(FWakeFd, &count, sizeof count) < 0) {
+    // EAGAIN: woken by the time-out, nothing to take
+  }
+}
+
+void TCatLink::Wake() noexcept {
+  const uint64_t one = 1;
+  if (::write(FWakeFd, &one, sizeof one) < 0) {
+    // Only a counter at its maximum refuses, and then the worker is awake anyway.
+  }
+}
+
+bool TCatLink::CallTooLong() const noexcept {
+  const int64_t start = FCallStart.load();
+  return start != 0 && Now() - start > std::chrono::nanoseconds(kPatience).count();
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The rig connection behind a CAT output: a worker thread that alone calls
+// Hamlib, from rig_init to rig_cleanup, and the few values it shares with the
+// output. A Hamlib call may block for many seconds (a rig switched off, a
+// frozen rigctld); nothing the output's caller does waits for one.
+//
+// The worker holds its own reference to this object and runs detached: when a
+// frozen rig keeps it inside Hamlib past the owner's patience, the owner may
+// go, and the worker finishes its call, drops PTT, closes and ends on its own.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ptt/KeyingOutput.h"
+
+struct s_rig;
+
+class TCatLink : public std::enable_shared_from_this<TCatLink> {
+ public:
+  using TState = TKeyingOutput::TState;
+  // A Hamlib call that takes longer than this makes the rig "not responding".
+  static constexpr std::chrono::milliseconds kPatience{2000};
+  static constexpr const char* kNotResponding = "CAT not responding";
+
+  TCatLink(int model, std::string port, int rate);
+  ~TCatLink();
+  TCatLink(const TCatLink&) = delete;
+  TCatLink& operator=(const TCatLink&) = delete;
+
+  // Starts the worker, or keeps a worker that is still closing from a Stop().
+  void Start();
+  // The newest wish wins; never blocks, takes no lock.
+  void Want(bool keyed) noexcept;
+  // Ends a pause between connection attempts at once.
+  void Nudge() noexcept;
+  // PTT off, close, end the worker; returns at once.
+  void Stop() noexcept;
+
+  enum class TOutcome { kConnected, kFailed, kPending };
+  // Waits at most `limit` for the worker to connect or fail, counting only
+  // attempts after the last Start().
+  TOutcome WaitForConnection(std::chrono::milliseconds limit);
+  // Waits at most `limit` for the worker to end; true when it has.
+  bool WaitUntilStopped(std::chrono::milliseconds limit);
+
+  // Safe from any thread; State() takes no lock.
+  TState State() const noexcept;
+  std::string Failure() const;
+  // "Yaesu FT-991 (Hamlib 1035)", or "Hamlib model 1035" before the worker
+  // has looked it up.
+  std::string RigName() const;
+
+ private:
+  void Run();
+  bool Connect();
+  bool Apply(bool keyed);
+  void Disconnect();
+  // Runs one Hamlib call and keeps its start time where State() sees it.
+  template <typename TFunction>
+  int Call(TFunction function, bool& tooLong);
+  void Fail(std::string reason);
+  void CountAttempt(bool connected);
+  void WaitForWake(std::chrono::milliseconds limit);
+  void Wake() noexcept;
+  bool CallTooLong() const noexcept;
+
+  const int FModel;
+  const std::string FPort;
+  const int FRate;
+  const int FWakeFd;  // eventfd: the owner's way to wake the worker without a lock
+
+  // Owner -> worker.
+  std::atomic<bool> FWanted{false};
+  std::atomic<bool> FStop{false};
+  // Worker -> owner.
+  std::atomic<TState> FPublished{TState::kUnavailable};
+  std::atomic<int64_t> FCallStart{0};  // steady clock, ns; 0 while no call runs
+
+  mutable std::mutex FLock;  // never held across a Hamlib call
+  std::condition_variable FChanged;
+  std::string FFailure;
+  std::string FRigName;
+  bool FRunning = false;
+  uint64_t FAttempts = 0, FAttemptsAtStart = 0;
+  bool FLastAttemptConnected = false;
+
+  // Worker only.
+  s_rig* FRig = nullptr;
+  std::optional<bool> FConfirmed;  // what the rig last accepted
+};

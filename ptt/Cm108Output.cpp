@@ -1,0 +1,114 @@
+#include "ptt/Cm108Output.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kReportSize = 5;
+
+std::array<uint8_t, kReportSize> Report(int gpio, bool keyed) {
+  const auto pin = static_cast<uint8_t>(1u << (gpio - 1));
+  return {0x00, 0x00, keyed ? pin : uint8_t{0}, pin, 0x00};
+}
+
+}  // namespace
+
+TCm108Output::TCm108Output(std::string hidrawPath, int gpio) : FPath(std::move(hidrawPath)), FGpio(gpio) {
+  if (gpio < 1 || gpio > 8) throw std::invalid_argument("CM108 GPIO must be 1 to 8, not " + std::to_string(gpio));
+}
+
+TCm108Output::~TCm108Output() { Close(); }
+
+void TCm108Output::Open() {
+  CloseDevice();
+  FFd = ::open(FPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (FFd < 0) {
+    const int error = errno;
+    std::string reason = "Cannot open " + FPath + ": " + std::strerror(error);
+    // The usual cause on a fresh system: the udev rule that hands the node to
+    // the desktop user is missing.
+    if (error == EACCES) reason += " (is the CM108 udev rule installed?)";
+    Fail(reason);
+    throw EKeyingOutput(reason, error);
+  }
+  if (const int error = WriteReport(false)) throw EKeyingOutput(Failure(), error);
+  {
+    std::lock_guard lock(FFailureLock);
+    FFailure.clear();
+  }
+  FState = TState::kIdle;
+  // Reopened after a failure: the transmitter goes back to what was last asked.
+  if (FWanted) SetKeyed(true);
+}
+
+void TCm108Output::Close() noexcept {
+  CloseDevice();
+  FState = TState::kUnavailable;
+}
+
+void TCm108Output::SetKeyed(bool keyed) noexcept {
+  FWanted = keyed;
+  const TState state = FState.load();
+  if (state == TState::kUnavailable) return;  // Retry() brings it back
+  if (keyed == (state == TState::kKeyed)) return;
+  if (WriteReport(keyed) == 0) FState = keyed ? TState::kKeyed : TState::kIdle;
+}
+
+std::string TCm108Output::Failure() const {
+  std::lock_guard lock(FFailureLock);
+  return FFailure;
+}
+
+void TCm108Output::Retry() noexcept {
+  if (FState.load() != TState::kUnavailable || Failure().empty()) return;
+  try {
+    Open();
+  } catch (const EKeyingOutput&) {
+    // Still failing; the reason stays in Failure().
+  }
+}
+
+std::string TCm108Output::Describe() const { return FPath + ": GPIO " + std::to_string(FGpio) + " keys"; }
+
+// A report goes out whole or counts as a failure: a short write has not set
+// the pin, so it must never pass for keyed. Returns 0 or the error number.
+int TCm108Output::WriteReport(bool keyed) noexcept {
+  const auto report = Report(FGpio, keyed);
+  ssize_t written;
+  do {
+    written = ::write(FFd, report.data(), report.size());
+  } while (written < 0 && errno == EINTR);
+  if (written == static_cast<ssize_t>(report.size())) return 0;
+  if (written < 0) {
+    const int error = errno;
+    Fail(FPath + ": " + std::strerror(error));
+    return error;
+  }
+  Fail(FPath + ": short write (" + std::to_string(written) + " of " + std::to_string(report.size()) + " bytes)");
+  return EIO;
+}
+
+void TCm108Output::Fail(std::string reason) noexcept {
+  FState = TState::kUnavailable;
+  if (FFd >= 0) {
+    ::close(FFd);
+    FFd = -1;
+  }
+  std::lock_guard lock(FFailureLock);
+  FFailure = std::move(reason);
+}
+
+void TCm108Output::CloseDevice() noexcept {
+  if (FFd < 0) return;
+  // Idle before letting go: a closed node keeps the pin where it was. A failed
+  // write has closed the node already.
+  if (WriteReport(false) != 0) return;
+  ::close(FFd);
+  FFd = -1;
+}

@@ -1,0 +1,104 @@
+#include "shell/SliderHints.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
+#include <functional>
+
+#include "engine/LevelMeter.h"
+#include "platform/TrackBar.h"
+#include "shell/VoxPanel.h"
+
+namespace {
+
+constexpr int kRefreshMs = 250;
+constexpr const char* kMinus = "\u2212";
+constexpr const char* kDash = " \u2014 ";
+
+std::string SignedDb(int db) {
+  if (db < 0) return kMinus + std::to_string(-db) + " dBFS";
+  if (db > 0) return "+" + std::to_string(db) + " dBFS";
+  return "0 dBFS";
+}
+
+// Answers the slider's tool-tip requests with its text, and keeps the open hint
+// up to date while the level moves under it.
+class THintFilter : public QObject {
+ public:
+  THintFilter(TTrackBar& slider, std::function<std::string()> text)
+      : QObject(&slider), slider_(slider), text_(std::move(text)) {
+    refresh_.setInterval(kRefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+    slider.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ToolTip:
+        at_ = static_cast<QHelpEvent*>(event)->globalPos();
+        Show();
+        refresh_.start();
+        return true;
+      case QEvent::Leave:
+      case QEvent::Hide:
+        refresh_.stop();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Show() { QToolTip::showText(at_, QString::fromStdString(text_()), &slider_); }
+
+  void Refresh() {
+    if (!QToolTip::isVisible()) {
+      refresh_.stop();
+      return;
+    }
+    const QString text = QString::fromStdString(text_());
+    if (text != QToolTip::text()) Show();
+  }
+
+  TTrackBar& slider_;
+  std::function<std::string()> text_;
+  QTimer refresh_;
+  QPoint at_;
+};
+
+}  // namespace
+
+double FullScaleSineLevel() {
+  // Worked out by the level's own formula: every value read at full scale gives
+  // 128 times the level of one full-scale bin.
+  static const double level = [] {
+    TFFTBlock block{};
+    block.fill(1.0f);
+    return double(TickLevel(block, 1)) / kLevelBins;
+  }();
+  return level;
+}
+
+int LevelDbfs(int level) { return int(std::lround(20.0 * std::log10(level / FullScaleSineLevel()))); }
+
+std::string GainHint(int threshold, int display, int displayMax) {
+  std::string level;
+  if (display <= 0)
+    level = "0 (below " + SignedDb(LevelDbfs(1)) + ")";
+  else if (display >= displayMax)
+    level = std::to_string(displayMax) + " or more (" + SignedDb(LevelDbfs(displayMax)) + " or more)";
+  else
+    level = std::to_string(display) + " (" + SignedDb(LevelDbfs(display)) + ")";
+  return "Threshold " + std::to_string(threshold) + kDash + "level now " + level;
+}
+
+std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }
+
+void InstallSliderHints(TTrackBar& gain, TTrackBar& delay) {
+  new THintFilter(gain, [&gain] { return GainHint(gain.Position(), gain.SelEnd(), gain.Max()); });
+  new THintFilter(delay, [&delay] { return DelayHint(delay.Position()); });
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the pointer shows over the window's two sliders: their values in words,
+// "Threshold 10 — level now 7 (−15 dBFS)" over Gain and "Hang time 1000 ms"
+// over Delay. The texts are worked out when the hint opens and follow the
+// level while it stays open.
+//
+// Level to dBFS. The level sums 10 × trunc(|v| × 500) over 128 spectrum values
+// and divides by 128; a full-scale sine reads 1.0 at its bin, so on its own it
+// gives 10 × 500 / 128 = 39.0625. The level grows in step with the amplitude,
+// so a level L is shown as 20 × log10(L / 39.0625) dBFS: the peak of a steady
+// tone that reads L. Sound spread over many frequencies, as speech is, reaches
+// the same level at a lower dBFS, and can read above 0.
+
+#include <string>
+
+class TTrackBar;
+
+// The level of a full-scale sine, the 0 dBFS mark.
+double FullScaleSineLevel();
+// The level in dBFS, rounded to whole decibels; only for levels above 0.
+int LevelDbfs(int level);
+
+// display: the level as the Gain slider shows it, clamped to displayMax.
+std::string GainHint(int threshold, int display, int displayMax);
+std::string DelayHint(int position);
+
+// Shows the hints over the Gain slider (its position is the threshold, its
+// selection end the level) and the Delay slider (its hang time).
+void InstallSliderHints(TTrackBar& gain, TTrackBar& delay);

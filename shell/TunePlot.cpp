@@ -1,0 +1,32 @@
+#include "shell/TunePlot.h"
+
+#include <QPainter>
+
+#include "replay/LevelPlot.h"
+
+TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void TTunePlot::Show(TTickTrace Trace, const std::string& Title) {
+  FTrace = std::move(Trace);
+  FTitle = Title;
+  update();
+}
+
+QSize TTunePlot::sizeHint() const { return {TLevelPlot::kWidth * 4 / 5, TLevelPlot::kHeight * 4 / 5}; }
+
+// Below this the axis labels run into each other.
+QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
+
+void TTunePlot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (FTrace) {
+    TLevelPlot(*FTrace, FTitle, size()).Paint(painter);
+    return;
+  }
+  painter.fillRect(rect(), QColor(TLevelPlot::kBackground));
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                   "Record 30 s of your voice, or open a sound file, to see where the VOX keys.");
+}

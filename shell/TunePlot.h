@@ -1,0 +1,30 @@
+#pragma once
+// The level plot of a take, drawn at whatever size the dialog gives it; a
+// hint in its place until there is a take.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "replay/TickTrace.h"
+
+class TTunePlot : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TTunePlot(QWidget* Parent = nullptr);
+
+  void Show(TTickTrace Trace, const std::string& Title);
+  // What the plot shows; nothing before the first take.
+  const std::optional<TTickTrace>& Trace() const { return FTrace; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  std::optional<TTickTrace> FTrace;
+  std::string FTitle;
+};

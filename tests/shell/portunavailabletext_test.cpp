@@ -1,0 +1,41 @@
+#include "shell/PortUnavailableText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace {
+
+struct ReasonCase {
+  const char* name;
+  int errorCode;
+  const char* secondLine;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+
+class PortUnavailable : public testing::TestWithParam<ReasonCase> {};
+
+TEST_P(PortUnavailable, KeepsTheFirstLineAndSaysWhyAndWhatToDoOnTheSecond) {
+  const ReasonCase& c = GetParam();
+  EXPECT_EQ(PortUnavailableText(c.errorCode), std::string("Defined COM Port not available\n") + c.secondLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortUnavailable,
+    testing::Values(
+        ReasonCase{"NoDevice", ENOENT, "No such device. Choose the port in COM Settings or PTT Settings."},
+        ReasonCase{"DeviceGone", ENODEV, "No such device. Choose the port in COM Settings or PTT Settings."},
+        ReasonCase{"NotASerialPort", ENOTTY, "Not a serial port. Choose the port in COM Settings or PTT Settings."},
+        ReasonCase{"NoPermission", EACCES,
+                   "Permission denied. Add yourself to the group dialout (sudo adduser $USER dialout) and log in "
+                   "again."},
+        ReasonCase{"InUse", EBUSY,
+                   "In use by another program. Close that program, or choose another port in COM Settings or PTT "
+                   "Settings."},
+        ReasonCase{"OtherErrorInTheSystemsWords", EIO,
+                   "Input/output error. Choose the port in COM Settings or PTT Settings."},
+        ReasonCase{"NoErrorNumber", 0, "Choose the port in COM Settings or PTT Settings."}),
+    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "shell/SliderHints.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <cmath>
+
+#include "engine/LevelMeter.h"
+#include "platform/TrackBar.h"
+
+namespace {
+
+TEST(SliderHints, ZeroDbfsIsTheLevelOfAFullScaleSine) {
+  // A full-scale sine reads 1.0 at its bin and (nearly) nothing elsewhere.
+  TFFTBlock block{};
+  block[5 + 2 * 7] = 1.0f;
+  EXPECT_EQ(TickLevel(block, 2), 39);
+  EXPECT_DOUBLE_EQ(FullScaleSineLevel(), 5000.0 / 128);
+  // Half the amplitude, half the level: 6 dB down.
+  block[5 + 2 * 7] = 0.5f;
+  EXPECT_EQ(LevelDbfs(TickLevel(block, 2)), -6);
+}
+
+struct GainCase {
+  const char* name;
+  int threshold;
+  int display;
+  const char* text;
+};
+
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.name; }
+
+class GainHintText : public testing::TestWithParam<GainCase> {};
+
+TEST_P(GainHintText, SaysTheThresholdAndTheLevelWithItsDbfs) {
+  const GainCase& c = GetParam();
+  EXPECT_EQ(GainHint(c.threshold, c.display, 100), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GainHintText,
+    testing::Values(GainCase{"BelowThreshold", 10, 7, "Threshold 10 \u2014 level now 7 (\u221215 dBFS)"},
+                    GainCase{"AtAFullScaleSine", 10, 39, "Threshold 10 \u2014 level now 39 (0 dBFS)"},
+                    GainCase{"AboveAFullScaleSine", 30, 60, "Threshold 30 \u2014 level now 60 (+4 dBFS)"},
+                    GainCase{"Silence", 0, 0, "Threshold 0 \u2014 level now 0 (below \u221232 dBFS)"},
+                    GainCase{"SmallestLevel", 10, 1, "Threshold 10 \u2014 level now 1 (\u221232 dBFS)"},
+                    GainCase{"DisplayClampedAt100", 100, 100,
+                             "Threshold 100 \u2014 level now 100 or more (+8 dBFS or more)"}),
+    [](const testing::TestParamInfo<GainCase>& info) { return info.param.name; });
+
+TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
+  EXPECT_EQ(DelayHint(50), "Hang time 1000 ms");
+  EXPECT_EQ(DelayHint(0), "Hang time 0 ms");
+  EXPECT_EQ(DelayHint(100), "Hang time 2000 ms");
+  EXPECT_EQ(DelayHint(7), "Hang time 140 ms");
+}
+
+// The window's two sliders with the hints installed, and a pointer resting on one.
+class SliderHintsOnTheSliders : public testing::Test {
+ protected:
+  SliderHintsOnTheSliders() {
+    for (TTrackBar* bar : {&gain, &delay}) {
+      bar->SetMin(0);
+      bar->SetMax(100);
+      bar->resize(96, 17);
+    }
+    InstallSliderHints(gain, delay);
+    window.show();
+    QApplication::processEvents();  // activation and focus changes close a hint: let them pass first
+  }
+  ~SliderHintsOnTheSliders() override { QToolTip::hideText(); }
+
+  // What the pointer resting on the slider brings up.
+  QString Hover(TTrackBar& bar) {
+    QHelpEvent event(QEvent::ToolTip, QPoint(40, 8), bar.mapToGlobal(QPoint(40, 8)));
+    QApplication::sendEvent(&bar, &event);
+    return QToolTip::text();
+  }
+
+  QWidget window;
+  TTrackBar gain{&window};
+  TTrackBar delay{&window};
+};
+
+TEST_F(SliderHintsOnTheSliders, HoveringShowsTheValuesInWords) {
+  gain.SetPosition(10);
+  gain.SetSelEnd(7);
+  delay.SetPosition(50);
+
+  EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(Hover(delay), "Hang time 1000 ms");
+
+  // A later hover reads the values of that moment.
+  gain.SetPosition(25);
+  gain.SetSelEnd(150);
+  delay.SetPosition(3);
+  EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
+  EXPECT_EQ(Hover(delay), "Hang time 60 ms");
+}
+
+TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
+  gain.SetPosition(10);
+  gain.SetSelEnd(7);
+  ASSERT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+
+  gain.SetSelEnd(20);
+  const QString expected = QString::fromUtf8("Threshold 10 \u2014 level now 20 (\u22126 dBFS)");
+  // Bounded wait for the hint's own refresh; how soon it comes is not the point.
+  QElapsedTimer waited;
+  waited.start();
+  while (QToolTip::text() != expected && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(QToolTip::text(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// "Tune from a recording": a take recorded from the sound device or opened
+// from a file runs through the VOX core at the sliders' Gain and Delay; the
+// plot shades where it keys, the summary counts the spans, "Apply" hands the
+// values back and "Cancel" nothing; failures show in the dialog.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+
+#include "SoundFiles.h"
+#include "replay/LevelPlot.h"
+#include "replay/Recording.h"
+#include "shell/TuneDialog.h"
+#include "shell/TunePlot.h"
+#include "support/EventLoopWait.h"
+#include "support/FeedAudioInput.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+constexpr std::size_t kRate = TRecording::kSampleRate;
+// Two bursts of a 1 kHz tone in 30 s of silence; the plot's grid lines fall
+// on whole multiples of 5 s, so the probes lie between them.
+const std::vector<TToneBurst> kBursts = {{5.0, 8.0, 0.5}, {17.0, 21.0, 0.5}};
+constexpr double kInBursts[] = {6.5, 19.0};
+constexpr double kInSilence[] = {12.5, 26.5};
+
+// The dialog owns the inputs it makes; this one lends it the test's feed, so
+// the test can deliver samples and see the input shut down.
+class TLentInput : public TAudioInput {
+ public:
+  explicit TLentInput(TFeedAudioInput& Feed) : FFeed(Feed) {}
+  bool Initialize() override { return FFeed.Initialize(); }
+  void Terminate() override { FFeed.Terminate(); }
+  bool CanRecord(double Rate) override { return FFeed.CanRecord(Rate); }
+  bool Start(double Rate, TBlockHandler Handler, void* Context) override {
+    return FFeed.Start(Rate, Handler, Context);
+  }
+  bool IsRunning() override { return FFeed.IsRunning(); }
+  void Stop() override { FFeed.Stop(); }
+
+ private:
+  TFeedAudioInput& FFeed;
+};
+
+std::string SummaryOf(const TTuneDialog& Dialog) { return Dialog.SummaryText()->text().toStdString(); }
+std::string ErrorOf(const TTuneDialog& Dialog) {
+  return Dialog.ErrorText()->isHidden() ? std::string() : Dialog.ErrorText()->text().toStdString();
+}
+
+int HighestLevel(const TTuneDialog& Dialog) {
+  int highest = 0;
+  for (const TTickRecord& record : Dialog.Plot()->Trace()->Records()) highest = std::max(highest, record.level);
+  return highest;
+}
+
+// Whether the plot on screen shows the keyed shade at this time, just under
+// the top of the plot area, where no curve runs.
+bool ShadedAt(const TTuneDialog& Dialog, double TimeS) {
+  const QImage image = Dialog.Plot()->grab().toImage();
+  const TLevelPlot geometry(*Dialog.Plot()->Trace(), "", image.size());
+  const QRgb pixel = image.pixel(int(geometry.XOf(TimeS)), int(geometry.PlotArea().top()) + 4);
+  return (pixel & RGB_MASK) == (TLevelPlot::kKeyedShade & RGB_MASK);
+}
+
+class TuneDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TRecording file(WriteSoundFile(folder / "bursts.wav", {.durationS = 30.0}, kBursts));
+    take = ReadAll(file);
+    ASSERT_EQ(take.size(), 30 * kRate);
+  }
+
+  TTuneSources Sources(TFeedAudioInput& Feed, const std::string& File = {}) {
+    return {[&Feed] { return std::make_unique<TLentInput>(Feed); },
+            [File](QWidget*) { return QString::fromStdString(File); }};
+  }
+  std::span<const float> Seconds(double FromS, double ToS) const {
+    return std::span(take).subspan(std::size_t(FromS * kRate), std::size_t((ToS - FromS) * kRate));
+  }
+  void ExpectShadingOnlyOverTheBursts(const TTuneDialog& Dialog) {
+    for (double t : kInBursts) EXPECT_TRUE(ShadedAt(Dialog, t)) << "at " << t << " s";
+    for (double t : kInSilence) EXPECT_FALSE(ShadedAt(Dialog, t)) << "at " << t << " s";
+  }
+
+  TScratchFolder folder;
+  std::vector<float> take;
+  TFeedAudioInput feed;
+};
+
+TEST_F(TuneDialogTest, OpensOnTheWindowsValuesWithNothingToShowYet) {
+  TTuneDialog dialog({22, 64}, 180, Sources(feed));
+  EXPECT_EQ(dialog.windowTitle(), "Tune from a recording");
+  EXPECT_TRUE(dialog.isModal());
+  EXPECT_EQ(dialog.Values(), (TTuneValues{22, 64}));
+  EXPECT_EQ(dialog.GainText()->text(), "22");
+  EXPECT_EQ(dialog.DelayText()->text(), "64 (1280 ms)");
+  EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
+  EXPECT_EQ(dialog.OpenButton()->text(), "Open file...");
+  EXPECT_FALSE(dialog.Plot()->Trace().has_value());
+  EXPECT_EQ(SummaryOf(dialog), "");
+  EXPECT_EQ(ErrorOf(dialog), "");
+  EXPECT_EQ(feed.InitializeCount(), 0) << "the sound device is opened only to record";
+}
+
+TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAre) {
+  TTuneDialog dialog({10, 5}, 0, Sources(feed));
+  dialog.show();
+  dialog.RecordButton()->click();
+  ASSERT_TRUE(dialog.IsRecording());
+  EXPECT_EQ(feed.SampleRate(), 44100.0);
+  EXPECT_EQ(dialog.RecordButton()->text(), "Stop");
+  EXPECT_FALSE(dialog.OpenButton()->isEnabled());
+  EXPECT_FALSE(dialog.Progress()->isHidden());
+
+  feed.Feed(Seconds(0, 10));
+  EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.Progress()->text() == "Recording: 20 s left"; }))
+      << dialog.Progress()->text().toStdString();
+  EXPECT_TRUE(dialog.IsRecording());
+  // More than the take holds: it ends at 30 s by itself.
+  feed.Feed(Seconds(10, 30));
+  feed.Feed(Seconds(0, 5));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
+  EXPECT_FALSE(feed.IsRunning());
+  EXPECT_EQ(feed.TerminateCount(), 1);
+  EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
+  EXPECT_TRUE(dialog.OpenButton()->isEnabled());
+  EXPECT_TRUE(dialog.Progress()->isHidden());
+  EXPECT_EQ(dialog.NoteText()->text(), "");
+
+  ASSERT_TRUE(dialog.Plot()->Trace().has_value());
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans, "));
+  EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 30.000 s "));
+  const std::vector<TKeyedSpan> spans = dialog.Plot()->Trace()->KeyedSpans();
+  ASSERT_EQ(spans.size(), 2u);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_NEAR(spans[i].startS, kBursts[i].startS, 0.25);
+    EXPECT_NEAR(spans[i].endS, kBursts[i].endS + 0.1, 0.25);  // 5 × 20 ms of hang time
+  }
+  ExpectShadingOnlyOverTheBursts(dialog);
+}
+
+class TuneDialogWithTake : public TuneDialogTest {
+ protected:
+  void SetUp() override {
+    TuneDialogTest::SetUp();
+    dialog.show();
+    dialog.RecordButton()->click();
+    feed.Feed(take);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
+    ASSERT_TRUE(dialog.Plot()->Trace().has_value());
+  }
+  TTuneDialog dialog{{10, 5}, 0, Sources(feed)};
+};
+
+TEST_F(TuneDialogWithTake, GainAboveTheBurstsRemovesTheShadingAndGainAtThemKeys) {
+  const int burstLevel = HighestLevel(dialog);
+  ASSERT_GT(burstLevel, 10);
+  ASSERT_LT(burstLevel, 100);
+
+  dialog.GainSlider()->setValue(burstLevel + 1);
+  EXPECT_EQ(dialog.GainText()->text(), QString::number(burstLevel + 1));
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("0 keyed spans, 0.000 s keyed of 30.000 s"));
+  for (double t : kInBursts) EXPECT_FALSE(ShadedAt(dialog, t)) << "at " << t << " s";
+
+  // A level equal to the threshold keys.
+  dialog.GainSlider()->setValue(burstLevel);
+  EXPECT_THAT(SummaryOf(dialog), Not(StartsWith("0 keyed spans")));
+
+  dialog.GainSlider()->setValue(10);
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
+  ExpectShadingOnlyOverTheBursts(dialog);
+}
+
+TEST_F(TuneDialogWithTake, DelayIsTheHangTimeInTwentyMillisecondSteps) {
+  const std::vector<TKeyedSpan> short_ = dialog.Plot()->Trace()->KeyedSpans();
+  dialog.DelaySlider()->setValue(50);
+  EXPECT_EQ(dialog.DelayText()->text(), "50 (1000 ms)");
+  const std::vector<TKeyedSpan> long_ = dialog.Plot()->Trace()->KeyedSpans();
+  ASSERT_EQ(short_.size(), 2u);
+  ASSERT_EQ(long_.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(long_[i].startS, short_[i].startS, 1e-9);
+    // The same last trigger, released 900 ms later.
+    EXPECT_NEAR(long_[i].endS - short_[i].endS, 0.9, 1e-6);
+  }
+  // The longest hang time, 2 s, still leaves the 9 s between the bursts unkeyed.
+  dialog.DelaySlider()->setValue(100);
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
+  EXPECT_NEAR(dialog.Plot()->Trace()->KeyedSpans().front().endS - short_.front().endS, 1.9, 1e-6);
+  // Threshold 0: silence keys too, from the first tick to the end.
+  dialog.GainSlider()->setValue(0);
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("1 keyed span, 29.990 s keyed of 30.000 s"));
+}
+
+TEST_F(TuneDialogWithTake, TheWindowsTimeOutEndsALongTransmission) {
+  TTuneDialog timed({0, 50}, 10, Sources(feed));
+  timed.RecordButton()->click();
+  feed.Feed(take);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !timed.IsRecording(); }));
+  // Threshold 0 keys all along; the 10 s time-out cuts it.
+  EXPECT_THAT(SummaryOf(timed), HasSubstr("time-out"));
+  const std::vector<TKeyedSpan> spans = timed.Plot()->Trace()->KeyedSpans();
+  ASSERT_FALSE(spans.empty());
+  EXPECT_TRUE(spans.front().endedByTimeOut);
+  EXPECT_NEAR(spans.front().DurationS(), 10.0, 0.05);
+}
+
+TEST_F(TuneDialogTest, StopEndsTheTakeEarlyAndAStoppedDeviceIsTold) {
+  TTuneDialog dialog({10, 5}, 0, Sources(feed));
+  dialog.RecordButton()->click();
+  feed.Feed(Seconds(0, 10));
+  dialog.RecordButton()->click();  // "Stop"
+  EXPECT_FALSE(dialog.IsRecording());
+  EXPECT_EQ(feed.TerminateCount(), 1);
+  EXPECT_EQ(SummaryOf(dialog).substr(0, 12), "1 keyed span");
+  EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 10.000 s "));
+  EXPECT_EQ(dialog.NoteText()->text(), "");
+
+  dialog.RecordButton()->click();
+  feed.Feed(Seconds(0, 12));
+  feed.Vanish();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
+  EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 12.000 s "));
+  EXPECT_EQ(dialog.NoteText()->text(), "The sound device stopped after 12.0 s.");
+  EXPECT_EQ(ErrorOf(dialog), "");
+}
+
+TEST_F(TuneDialogTest, RecordingFailuresShowInTheDialog) {
+  struct TCase {
+    TFeedAudioInput::TScript script;
+    std::string error;
+  };
+  const TCase cases[] = {
+      {{.initializeWorks = false}, "The sound system cannot be started."},
+      {{.canRecord = false}, "The sound device cannot record 44100 Hz mono."},
+      {{.startWorks = false}, "The sound device does not start recording."},
+  };
+  for (const TCase& c : cases) {
+    TFeedAudioInput failing(c.script);
+    TTuneDialog dialog({10, 50}, 0, Sources(failing));
+    dialog.RecordButton()->click();
+    EXPECT_FALSE(dialog.IsRecording()) << c.error;
+    EXPECT_EQ(ErrorOf(dialog), c.error);
+    EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
+    EXPECT_FALSE(failing.Initialized()) << c.error << ": the device is let go";
+  }
+
+  // A device that stops before its first sample.
+  TTuneDialog dialog({10, 50}, 0, Sources(feed));
+  dialog.RecordButton()->click();
+  dialog.RecordButton()->click();
+  EXPECT_EQ(ErrorOf(dialog), "Nothing was recorded: the sound device delivered no audio.");
+  EXPECT_FALSE(dialog.Plot()->Trace().has_value());
+}
+
+TEST_F(TuneDialogTest, ApplyHandsBackTheSlidersAndCancelNothing) {
+  for (const bool apply : {true, false}) {
+    const std::optional<TTuneValues> chosen =
+        ShowTuneDialog({22, 64}, 180, nullptr, Sources(feed), [&](TTuneDialog& dialog) {
+          EXPECT_EQ(dialog.Values(), (TTuneValues{22, 64}));
+          dialog.GainSlider()->setValue(37);
+          dialog.DelaySlider()->setValue(12);
+          EXPECT_EQ(dialog.DelayText()->text(), "12 (240 ms)");
+          (apply ? dialog.ApplyButton() : dialog.CancelButton())->click();
+          return dialog.result();
+        });
+    if (apply)
+      EXPECT_EQ(chosen, (TTuneValues{37, 12}));
+    else
+      EXPECT_EQ(chosen, std::nullopt);
+  }
+}
+
+TEST_F(TuneDialogTest, ClosingWhileRecordingLetsTheDeviceGo) {
+  const std::optional<TTuneValues> chosen =
+      ShowTuneDialog({10, 50}, 180, nullptr, Sources(feed), [&](TTuneDialog& dialog) {
+        dialog.RecordButton()->click();
+        feed.Feed(Seconds(0, 3));
+        dialog.CancelButton()->click();
+        EXPECT_FALSE(dialog.IsRecording());
+        return dialog.result();
+      });
+  EXPECT_EQ(chosen, std::nullopt);
+  EXPECT_FALSE(feed.IsRunning());
+  EXPECT_EQ(feed.TerminateCount(), 1);
+}
+
+TEST_F(TuneDialogTest, OpensASoundFileAtAnyRate) {
+  const std::string path = WriteSoundFile(folder / "voice.flac",
+                                          {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .rate = 48000, .durationS = 30.0},
+                                          kBursts);
+  TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
+  dialog.show();
+  dialog.OpenButton()->click();
+  EXPECT_EQ(ErrorOf(dialog), "");
+  ASSERT_TRUE(dialog.Plot()->Trace().has_value());
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
+  ExpectShadingOnlyOverTheBursts(dialog);
+  EXPECT_EQ(feed.InitializeCount(), 0);
+}
+
+TEST_F(TuneDialogTest, OfALongFileOnlyTheStartIsTaken) {
+  const std::string path = WriteSoundFile(folder / "long.wav",
+                                          {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .durationS = 301.0},
+                                          {{299.0, 301.0, 0.25}});
+  TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
+  dialog.OpenButton()->click();
+  EXPECT_EQ(ErrorOf(dialog), "");
+  EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 300.000 s "));
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("1 keyed span"));
+  EXPECT_EQ(dialog.NoteText()->text(), "Only the first 5 minutes of the file are used.");
+}
+
+TEST_F(TuneDialogTest, AFileItCannotReadShowsWhyAndKeepsTheTakeItHad) {
+  const std::string good = WriteSoundFile(folder / "good.wav", {.durationS = 30.0}, kBursts);
+  const std::string text = folder / "list.wav";
+  PutFileText(text, "This is a shopping list, not a recording.\n");
+  const std::string empty = folder / "empty.wav";
+  PutFileText(empty, "");
+  const std::string missing = folder / "missing.flac";
+
+  std::string chosen;
+  TTuneSources sources = Sources(feed);
+  sources.ChooseFile = [&chosen](QWidget*) { return QString::fromStdString(chosen); };
+  TTuneDialog dialog({10, 5}, 0, sources);
+
+  struct TCase {
+    std::string path;
+    std::string error;
+  };
+  const TCase cases[] = {
+      {text, "Cannot read " + text + ": not a sound file (libsndfile: Format not recognised.)"},
+      {empty, empty + " holds no audio"},
+      {missing, "Cannot read " + missing + ": No such file or directory"},
+  };
+  for (const TCase& c : cases) {
+    chosen = c.path;
+    dialog.OpenButton()->click();
+    EXPECT_EQ(ErrorOf(dialog), c.error);
+    EXPECT_FALSE(dialog.Plot()->Trace().has_value());
+    EXPECT_EQ(SummaryOf(dialog), "");
+  }
+
+  chosen = good;
+  dialog.OpenButton()->click();
+  EXPECT_EQ(ErrorOf(dialog), "") << "a good take clears the error";
+  const std::string summary = SummaryOf(dialog);
+  EXPECT_THAT(summary, StartsWith("2 keyed spans"));
+  chosen = text;
+  dialog.OpenButton()->click();
+  EXPECT_THAT(ErrorOf(dialog), StartsWith("Cannot read " + text));
+  EXPECT_EQ(SummaryOf(dialog), summary);
+  EXPECT_TRUE(dialog.Plot()->Trace().has_value());
+
+  // No file chosen: nothing happens.
+  chosen.clear();
+  dialog.OpenButton()->click();
+  EXPECT_THAT(ErrorOf(dialog), StartsWith("Cannot read " + text));
+  EXPECT_EQ(SummaryOf(dialog), summary);
+}
+
+}  // namespace
