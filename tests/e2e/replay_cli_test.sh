@@ -3,11 +3,11 @@
 # recordings: tone bursts at known times and levels key where the level
 # rules say, the same bursts at 48000 Hz in stereo key the same, silence and
 # a tone far below the threshold key nothing, a tone that lasts past the
-# transmit time-out ends by it; an empty file, a text file named .wav, a
-# folder, a missing file and options out of range end with status 2 and a
-# message. The CSV holds every tick, the PNG plot is 1000x400 with the keyed
-# spans shaded, the SVG plot is one too, and no replay touches the settings
-# file. No sound server or display is needed.
+# transmit time-out (180 s, or [PTT] TIMEOUT) ends by it; an empty file, a
+# text file named .wav, a folder, a missing file and options out of range end
+# with status 2 and a message. The CSV holds every tick, the PNG plot is
+# 1000x400 with the keyed spans shaded, the SVG plot is one too, and no replay
+# touches the settings files. No sound server or display is needed.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -37,7 +37,11 @@ mkdir "$E2E_WORKDIR/folder.wav"
 # Threshold 10 and hang time 500 ms from the settings file.
 e2e_write_ini GAIN=10 DELAY=25 TRACE=NOT
 printf '[SETTINGS]\r\nGAIN=25\r\nDELAY=50\r\n' >"$E2E_WORKDIR/OTHER.INI"
-settings_before=$(md5sum "$E2E_WORKDIR/TALMO.INI" "$E2E_WORKDIR/OTHER.INI")
+# The transmit time-out as the live program takes it, from section [PTT].
+printf '[SETTINGS]\r\nGAIN=10\r\nDELAY=25\r\n[PTT]\r\nTIMEOUT=%s\r\n' 10 >"$E2E_WORKDIR/SHORT.INI"
+printf '[SETTINGS]\r\nGAIN=10\r\nDELAY=25\r\n[PTT]\r\nTIMEOUT=%s\r\n' 0 >"$E2E_WORKDIR/ENDLESS.INI"
+settings=("$E2E_WORKDIR"/*.INI)
+settings_before=$(md5sum "${settings[@]}")
 
 # Where a steady tone of tick level L keys with threshold T: the smoothed level
 # (the mean of the last 16 tick levels) rises by L/16 a tick from the onset
@@ -57,6 +61,8 @@ cases=(
   "-F another settings file|bursts.wav -F other.ini|0|4.11-5.56"
   "silence|silence.wav|0|"
   "a tone past the time-out|stuck.wav|0|1.08-181.08"
+  "[PTT] TIMEOUT=10|stuck.wav -F short.ini|0|1.08-11.08"
+  "[PTT] TIMEOUT=0, no time-out|stuck.wav -F endless.ini|0|1.08-186.59"
   "empty file|empty.wav|2|empty.wav holds no audio"
   "WAV without samples|no-samples.wav|2|no-samples.wav holds no audio"
   "text file named .wav|notes.wav|2|Cannot read notes.wav: not a sound file"
@@ -170,7 +176,7 @@ grep -q 'viewBox="0 0 1000 400"' "$svg" || e2e_fail "the SVG plot is not 1000x40
 grep -qi "fill=\"#$shade\"" "$svg" || e2e_fail "the SVG plot shades no keyed span"
 
 # Replays only read the settings files, and make none where there is none.
-[ "$(md5sum "$E2E_WORKDIR/TALMO.INI" "$E2E_WORKDIR/OTHER.INI")" = "$settings_before" ] ||
+[ "$(md5sum "${settings[@]}")" = "$settings_before" ] ||
   e2e_fail "a replay changed a settings file"
 mkdir "$E2E_TMP/bare"
 work=$E2E_WORKDIR
