@@ -335,7 +335,7 @@ e2e_released() { tail -n 1 "$TALMO_MODEMLINES_LOG" | grep -q 'DTR=0 RTS=0'; }
 e2e_wait_headless_port() {
   local log="$E2E_TMP/logs/talmo.log"
   e2e_wait_grep "${1:-15}" "$log" 'capture started' || e2e_fail "capture did not start: $(cat "$log")"
-  grep -q 'port open' "$log" || e2e_fail "the port did not open: $(cat "$log")"
+  grep -q 'keying output open' "$log" || e2e_fail "the keying output did not open: $(cat "$log")"
 }
 
 # ---------------------------------------------------------------- replaying a recording
