@@ -11,7 +11,6 @@
 
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialPortNames.h"
-#include "platform/TextCase.h"
 #include "platform/SerialTermios.h"
 
 namespace {
@@ -27,7 +26,7 @@ TComPort::TComPort() = default;
 TComPort::~TComPort() { Close(); }
 
 void TComPort::SetPort(std::string Port) {
-  const bool reopen = Connected() && !SameTextIgnoringCase(Port, FPort);
+  const bool reopen = Connected() && !SameSerialPort(Port, FPort, FDeviceFolder);
   if (reopen) Close();
   FPort = std::move(Port);
   if (reopen) Open();
@@ -107,7 +106,7 @@ TComPort::TSettings TComPort::Settings() const {
 
 void TComPort::ApplySettings(const TSettings& Settings) {
   // The names resolve ignoring case, so "TTYUSB0" and "ttyUSB0" are the same port.
-  const bool reopen = Connected() && !SameTextIgnoringCase(Settings.Port, FPort);
+  const bool reopen = Connected() && !SameSerialPort(Settings.Port, FPort, FDeviceFolder);
   if (reopen) Close();
   const TRTSFlowControl oldRTS = FRTSControl;
   FPort = Settings.Port;

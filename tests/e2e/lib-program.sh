@@ -217,7 +217,13 @@ e2e__window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1 || [ -z "$(xdo
 e2e_count_colour() {
   local shot="$E2E_TMP/count-$$.png"
   timeout 20 import -window "$1" "$shot" 2>/dev/null || e2e_fail "screenshot of window $1 failed"
-  /usr/bin/convert "$shot" -crop "$2" +repage txt:- | grep -ci "#$3" || true
+  e2e_count_colour_in "$shot" "$2" "$3"
+}
+
+# e2e_count_colour_in IMAGE GEOMETRY HEX: how many pixels of the image's area
+# WxH+X+Y have the colour #RRGGBB (the image read as text).
+e2e_count_colour_in() {
+  /usr/bin/convert "$1" -crop "$2" +repage txt:- | grep -ci "#$3" || true
 }
 
 # e2e_start_pty_port LINESLOG: a pseudo-terminal stands in for the serial port
@@ -432,4 +438,43 @@ e2e_answer_box() {
   local box=${1:-$E2E_BOX}
   e2e_key "$box" Return
   e2e_wait_until 10 e2e__window_gone "$box" || e2e_fail "message box $box did not close on Return"
+}
+
+# e2e_wait_headless_port [SECONDS]: waits for "talmo --headless" to say that
+# its capture started, and fails unless it opened its port before.
+e2e_wait_headless_port() {
+  local log="$E2E_TMP/logs/talmo.log"
+  e2e_wait_grep "${1:-15}" "$log" 'capture started' || e2e_fail "capture did not start: $(cat "$log")"
+  grep -q 'keying output open' "$log" || e2e_fail "the keying output did not open: $(cat "$log")"
+}
+
+# ---------------------------------------------------------------- replaying a recording
+
+# e2e_replay ARG...: runs "talmo --replay ARG..." in the working directory
+# with no display, as from a terminal, bounded to a minute. Its output goes to
+# $E2E_TMP/logs/replay.out and replay.err; sets E2E_REPLAY_STATUS.
+e2e_replay() {
+  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
+  E2E_REPLAY_STATUS=0
+  ( cd "$E2E_WORKDIR" && exec timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+      "$TALMO_BIN" --replay "$@" ) >"$E2E_TMP/logs/replay.out" 2>"$E2E_TMP/logs/replay.err" ||
+    E2E_REPLAY_STATUS=$?
+  [ "$E2E_REPLAY_STATUS" -ne 124 ] || e2e_fail "talmo --replay $* did not end within a minute"
+}
+
+# e2e_replay_spans: the keyed spans of the last replay's report, one line
+# "START END" each, in seconds from the recording's start.
+e2e_replay_spans() {
+  sed -n 's/^keyed \([0-9.]*\) s to \([0-9.]*\) s (.*$/\1 \2/p' "$E2E_TMP/logs/replay.out"
+}
+
+# e2e_line_spans LINESLOG [T0]: the spans in which the modem-line log had DTR
+# raised, one line "START END" each, in seconds after the CLOCK_MONOTONIC time
+# T0 (default 0); a span still keyed at the log's end ends in "open".
+e2e_line_spans() {
+  awk -v t0="${2:-0}" '
+    { split($2, dtr, "="); up = (dtr[2] == 1) }
+    up && !keyed { start = $1; keyed = 1 }
+    !up && keyed { printf "%.3f %.3f\n", start - t0, $1 - t0; keyed = 0 }
+    END { if (keyed) printf "%.3f open\n", start - t0 }' "$1"
 }

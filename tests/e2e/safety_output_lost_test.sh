@@ -17,8 +17,7 @@ e2e_start_pty_port "$lines"
 e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
 log="$E2E_TMP/logs/talmo.log"
 e2e_start_headless
-e2e_wait_grep 15 "$log" 'capture started' || e2e_fail "capture did not start: $(cat "$log")"
-grep -q 'keying output open' "$log" || e2e_fail "the port did not open: $(cat "$log")"
+e2e_wait_headless_port 15
 e2e_key_with_tone 60
 
 failed() { grep -c 'Keying output failed' "$log" || true; }
