@@ -13,9 +13,10 @@ e2e_write_ini() {
 }
 
 # e2e_start_talmo [ARG...]: starts the program in E2E_WORKDIR with the stack's
-# DISPLAY and PULSE_SERVER (and LD_PRELOAD=$E2E_PRELOAD when set); sets
-# TALMO_PID. Its output goes to $E2E_TMP/logs/talmo.log (another name for a
-# further program: E2E_PROGRAM_LOG=NAME gives logs/NAME.log).
+# DISPLAY and PULSE_SERVER (and LD_PRELOAD=$E2E_PRELOAD when set, through the
+# command words in the array E2E_WRAP when set); sets TALMO_PID. Its output
+# goes to $E2E_TMP/logs/talmo.log (another name for a further program:
+# E2E_PROGRAM_LOG=NAME gives logs/NAME.log).
 e2e_start_talmo() {
   [ -n "${DISPLAY:-}" ] || e2e_fail "e2e_start_talmo: no display (call e2e_start_stack first)"
   e2e__start_program "$@"
@@ -24,15 +25,21 @@ e2e_start_talmo() {
 # e2e_start_headless [ARG...]: starts "talmo --headless ARG..." as
 # e2e_start_talmo does, but with no display at all; sets TALMO_PID.
 e2e_start_headless() {
-  E2E_NO_DISPLAY=1 e2e__start_program --headless "$@"
+  e2e_start_nodisplay --headless "$@"
+}
+
+# e2e_start_nodisplay ARG...: starts "talmo ARG..." (say --test-ptt 3) as
+# e2e_start_talmo does, but with no display at all; sets TALMO_PID.
+e2e_start_nodisplay() {
+  E2E_NO_DISPLAY=1 e2e__start_program "$@"
 }
 
 e2e__start_program() {
   [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
-  local preload=() unset_display=()
+  local preload=() unset_display=() wrap=("${E2E_WRAP[@]+"${E2E_WRAP[@]}"}")
   [ -n "${E2E_NO_DISPLAY:-}" ] && unset_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
   [ -n "${E2E_PRELOAD:-}" ] && preload=("LD_PRELOAD=$E2E_PRELOAD")
-  ( cd "$E2E_WORKDIR" && exec env "${unset_display[@]}" "${preload[@]}" "$TALMO_BIN" "$@" ) \
+  ( cd "$E2E_WORKDIR" && exec env "${unset_display[@]}" "${preload[@]}" "${wrap[@]}" "$TALMO_BIN" "$@" ) \
     >"$E2E_TMP/logs/${E2E_PROGRAM_LOG:-talmo}.log" 2>&1 &
   TALMO_PID=$!
   e2e_track "$TALMO_PID"
@@ -478,3 +485,134 @@ e2e_line_spans() {
     !up && keyed { printf "%.3f %.3f\n", start - t0, $1 - t0; keyed = 0 }
     END { if (keyed) printf "%.3f open\n", start - t0 }' "$1"
 }
+
+# ---------------------------------------------------------------- keying outputs
+
+# e2e_write_ptt KEY=VALUE...: adds section PTT to TALMO.INI (after e2e_write_ini).
+e2e_write_ptt() {
+  { printf '[PTT]\r\n'; printf '%s\r\n' "$@"; } >>"$E2E_WORKDIR/TALMO.INI"
+}
+
+# Where the main window draws its lamp (client coordinates, WxH+X+Y).
+E2E_LED_AREA=30x29+132+152
+
+# e2e_led_look [WINDOW]: the colour the main window's lamp shows now, read from
+# a screenshot: green, yellow or red when lit, off when dark. The lit looks
+# run from a darker rim to a bright middle (green to lime, olive to yellow,
+# maroon to red) and the dark ones never get bright, so only bright pixels
+# count, and the colour most of them have wins.
+e2e_led_look() {
+  local shot="$E2E_TMP/led-$$.png"
+  timeout 20 import -window "${1:-$TALMO_WIN}" "$shot" 2>/dev/null || e2e_fail "screenshot of the lamp failed"
+  /usr/bin/convert "$shot" -crop "$E2E_LED_AREA" +repage -depth 8 txt:- | awk '
+    match($0, /: \([0-9]+,[0-9]+,[0-9]+/) {
+      split(substr($0, RSTART + 3, RLENGTH - 3), c, ",")
+      r = c[1] + 0; g = c[2] + 0; b = c[3] + 0
+      if (r < 160 && g < 160 && b < 160) next
+      if (g >= 160 && r < 80 && b < 80) n["green"]++
+      else if (r >= 160 && g >= 160 && b < 80) n["yellow"]++
+      else if (r >= 160 && g < 80) n["red"]++
+    }
+    END {
+      best = "off"; most = 0
+      for (look in n) if (n[look] > most) { best = look; most = n[look] }
+      print best
+    }'
+}
+
+# e2e_led_looks SECONDS [COMMAND...]: the looks of the main window's lamp seen
+# in SECONDS, or until COMMAND succeeds, one screenshot after another, each
+# look once, sorted (e.g. "green off").
+e2e_led_looks() {
+  local end looks=()
+  end=$(( $(date +%s%3N) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }') ))
+  shift
+  while [ "$(date +%s%3N)" -lt "$end" ]; do
+    [ $# -gt 0 ] && "$@" >/dev/null 2>&1 && break
+    looks+=("$(e2e_led_look)")
+  done
+  printf '%s\n' "${looks[@]}" | sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+
+# e2e_led_shows LOOK [WINDOW]: true when the lamp shows LOOK now (for e2e_wait_until).
+e2e_led_shows() { [ "$(e2e_led_look "${2:-}")" = "$1" ]; }
+
+# e2e_run_talmo SECONDS ARG...: runs "talmo ARG..." to its end in the working
+# directory, without a display (and with LD_PRELOAD=$E2E_PRELOAD and E2E_WRAP
+# as for e2e_start_talmo), for
+# at most SECONDS; sets TALMO_STATUS (124 when it had to be stopped) and
+# E2E_RUN_OUTPUT, its standard output and error.
+e2e_run_talmo() {
+  [ -x "$TALMO_BIN" ] || e2e_fail "program not found: $TALMO_BIN (build it first: make build)"
+  local limit=$1 preload=() out="$E2E_TMP/logs/run.log" wrap=("${E2E_WRAP[@]+"${E2E_WRAP[@]}"}")
+  shift
+  [ -n "${E2E_PRELOAD:-}" ] && preload=("LD_PRELOAD=$E2E_PRELOAD")
+  TALMO_STATUS=0
+  ( cd "$E2E_WORKDIR" && exec env -u DISPLAY -u WAYLAND_DISPLAY "${preload[@]}" \
+      timeout -k 2 "$limit" "${wrap[@]}" "$TALMO_BIN" "$@" ) >"$out" 2>&1 || TALMO_STATUS=$?
+  E2E_RUN_OUTPUT=$(cat "$out")
+  e2e_note "talmo $* ended with status $TALMO_STATUS"
+}
+
+# ---------------------------------------------------------------- made-up devices (umockdev)
+
+# umockdev 0.17 keeps a record, in a table of 50, of every open() under /dev
+# that its default ioctl handler could serve, failed ones included, and aborts
+# the program when the table is full. ALSA looks for 32 sound cards by opening
+# /dev/snd/controlC<n> and /dev/aloadC<n>, all missing here, so the program
+# would die as soon as PortAudio starts. So the handler's socket is given the
+# names of the made-up nodes (which must reach it) and loses its default name
+# (a missing default is no error for a node that is not made up).
+# shellcheck disable=SC2016
+E2E_MOCK_UNTRACKED='( cd "$UMOCKDEV_DIR" && for n in $(cd dev && find . ! -type d); do
+    mkdir -p "ioctl/dev/${n%/*}" && ln ioctl/_default "ioctl/dev/$n" || exit 1
+  done && rm ioctl/_default ) || exit 125'
+
+# e2e_start_headless_mocked DEVICEFILE [ARG...]: "talmo --headless ARG..." as
+# e2e_start_headless does, run by umockdev-run in a made-up /sys and /dev built
+# from the device description DEVICEFILE (umockdev-record's format; a node
+# given as "N: name=<hex>" is a plain file that keeps what the program writes).
+# TALMO_PID is umockdev-run's own: it passes signals on to the program and ends
+# with its status. Sets E2E_MOCKED_PID (the program) and E2E_MOCK_DIR (the
+# made-up root; the nodes are in its dev/).
+e2e_start_headless_mocked() {
+  e2e_require umockdev-run
+  local file=$1
+  shift
+  # shellcheck disable=SC2016
+  E2E_WRAP=(umockdev-run -d "$file" -- sh -c "$E2E_MOCK_UNTRACKED"'; exec "$@"' sh)
+  e2e_start_headless "$@"
+  E2E_WRAP=()
+  e2e_wait_until 10 e2e__mocked_program || e2e_fail "umockdev-run did not start the program"
+  E2E_MOCK_DIR=$(tr '\0' '\n' <"/proc/$E2E_MOCKED_PID/environ" | sed -n 's/^UMOCKDEV_DIR=//p')
+  [ -d "$E2E_MOCK_DIR" ] || e2e_fail "the program runs without a made-up device tree"
+  e2e_note "the program is pid $E2E_MOCKED_PID in the made-up device tree $E2E_MOCK_DIR"
+}
+
+e2e__mocked_program() {
+  e2e_running "$TALMO_PID" || return 1
+  local name
+  name=$(basename "$TALMO_BIN")
+  # The kernel keeps the first 15 characters of a program's name.
+  E2E_MOCKED_PID=$(pgrep -P "$TALMO_PID" -x "${name:0:15}" | head -n 1)
+  [ -n "$E2E_MOCKED_PID" ]
+}
+
+# e2e_run_talmo_mocked DEVICEFILE NODE COPY SECONDS ARG...: e2e_run_talmo in a
+# made-up device tree (see e2e_start_headless_mocked), which goes when the
+# program ends; what the program wrote to the node /dev/NODE is kept in COPY.
+e2e_run_talmo_mocked() {
+  e2e_require umockdev-run
+  local file=$1 node=$2 copy=$3
+  shift 3
+  # The node is copied before the tree goes, and the program's status is kept.
+  # shellcheck disable=SC2016
+  E2E_WRAP=(umockdev-run -d "$file" -- sh -c \
+    "$E2E_MOCK_UNTRACKED"'; rc=0; "$@" || rc=$?; cp "$UMOCKDEV_DIR/dev/$0" "$COPY"; exit $rc' "$node")
+  COPY=$copy e2e_run_talmo "$@"
+  E2E_WRAP=()
+}
+
+# e2e_hid_reports FILE: the 5-byte reports written to a made-up hidraw node,
+# one a line in hexadecimal ("00 00 04 04 00").
+e2e_hid_reports() { od -An -v -tx1 -w5 "$1" | sed 's/^ *//'; }

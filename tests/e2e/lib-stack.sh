@@ -340,3 +340,41 @@ e2e_stop_sink_recording() {
     "($(awk -v a="$first" -v b="$E2E_REC_START" 'BEGIN { printf "%+.0f", (a - b) * 1000 }') ms from the stream's making)"
   E2E_REC_START=$first
 }
+
+# ---------------------------------------------------------------- a rig over CAT
+
+# e2e_start_rigctld: Hamlib's rig server with its dummy rig (model 1, PTT by
+# CAT command), listening on loopback at a free port it is started on (a port
+# taken meanwhile by another program is given up for the next one). Sets
+# E2E_RIG_PORT and E2E_RIGCTLD_PID.
+e2e_start_rigctld() {
+  e2e_require rigctld rigctl ss
+  local try port
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ] || continue
+    rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" >>"$E2E_TMP/logs/rigctld.log" 2>&1 &
+    E2E_RIGCTLD_PID=$!
+    e2e_track "$E2E_RIGCTLD_PID"
+    E2E_RIG_PORT=$port
+    if e2e_wait_until 10 e2e__rigctld_ready; then
+      e2e_note "rigctld pid $E2E_RIGCTLD_PID on 127.0.0.1:$port"
+      return 0
+    fi
+    e2e_stop "$E2E_RIGCTLD_PID"
+  done
+  e2e_fail "rigctld did not start on a free port"
+}
+
+e2e__rigctld_ready() {
+  e2e_running "$E2E_RIGCTLD_PID" && [ -n "$(ss -Hltn "sport = :$E2E_RIG_PORT" 2>/dev/null)" ]
+}
+
+# e2e_rig_ptt: prints the rig's PTT as rigctl reads it from the server (0 or 1);
+# fails when the server does not answer within 5 s.
+e2e_rig_ptt() {
+  timeout 5 rigctl -m 2 -r "127.0.0.1:$E2E_RIG_PORT" t 2>>"$E2E_TMP/logs/rigctl.log"
+}
+
+# e2e_rig_ptt_is 0|1: true when the rig's PTT reads so (for e2e_wait_until).
+e2e_rig_ptt_is() { [ "$(e2e_rig_ptt)" = "$1" ]; }
