@@ -493,6 +493,23 @@ e2e_write_ptt() {
   { printf '[PTT]\r\n'; printf '%s\r\n' "$@"; } >>"$E2E_WORKDIR/TALMO.INI"
 }
 
+# e2e_start_window_keying LINESLOG PTTKEY=VALUE...: the window program with its
+# serial port on a pseudo-terminal (e2e_start_pty_port LINESLOG), section PTT
+# as given, threshold 10 and hang time 500 ms; waits for its window and its
+# capture, and fails if a message box came up at start-up.
+e2e_start_window_keying() {
+  local lines=$1
+  shift
+  e2e_start_pty_port "$lines"
+  e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
+  e2e_write_ptt "$@"
+  e2e_start_talmo
+  e2e_wait_window TALMO 20
+  e2e_wait_capture 15
+  sleep 1  # a box would be up by now
+  ! e2e__box_shown || e2e_fail "a message box came up at start-up"
+}
+
 # Where the main window draws its lamp (client coordinates, WxH+X+Y).
 E2E_LED_AREA=30x29+132+152
 

@@ -12,21 +12,13 @@ e2e_require xdotool import socat
 e2e_start_stack
 
 lines="$E2E_TMP/modemlines.log"
-e2e_start_pty_port "$lines"
-e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
-e2e_write_ptt METHOD=NONE DTR=PTT RTS=PTT
-e2e_start_talmo
-e2e_wait_window TALMO 20
-e2e_wait_capture 15
-sleep 1
-! e2e__box_shown || e2e_fail "watch only showed a message box at start-up"
+e2e_start_window_keying "$lines" METHOD=NONE DTR=PTT RTS=PTT
 look=$(e2e_led_look)
 [ "$look" = off ] || e2e_fail "the lamp shows $look before anything played"
 
 e2e_tone_bg 1000 3 -1
-sleep 0.5
-seen=$(e2e_led_looks 1.5)
-e2e_note "the lamp while the VOX would key: $seen"
+seen=$(e2e_led_looks 10 e2e_not_running "$E2E_PLAY_PID")
+e2e_note "the lamp while the tone played: $seen"
 case " $seen " in *" green "*) e2e_fail "the lamp showed green while nothing was keyed ($seen)" ;; esac
 case " $seen " in *" yellow "*) ;; *) e2e_fail "the lamp did not show the would-key look ($seen)" ;; esac
 e2e_wait_play 10

@@ -12,14 +12,7 @@ e2e_require xdotool import socat
 e2e_start_stack
 
 lines="$E2E_TMP/modemlines.log"
-e2e_start_pty_port "$lines"
-e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT
-e2e_write_ptt METHOD=SERIAL DTR=PTT RTS=LOW
-e2e_start_talmo
-e2e_wait_window TALMO 20
-e2e_wait_capture 15
-sleep 1
-! e2e__box_shown || e2e_fail "a message box came up although the port opened"
+e2e_start_window_keying "$lines" METHOD=SERIAL DTR=PTT RTS=LOW
 [ "$(head -n 1 "$lines" | cut -d' ' -f2-)" = "DTR=0 RTS=0" ] ||
   e2e_fail "the port did not open with both lines low: $(head -n 3 "$lines" | tr '\n' ' ')"
 e2e_led_shows off || e2e_fail "the lamp is lit before anything played"
