@@ -3,7 +3,7 @@
 # rig, on loopback): the lamp is green once the rig has taken PTT. With the
 # server frozen (SIGSTOP) a tone makes the VOX want to key, the lamp shows
 # yellow, not green, as nothing is keyed, the sound tick keeps its rate, and
-# one box says the output failed; Return closes it and no second one follows.
+# one box says "CAT not responding"; Return closes it and no second one follows.
 # Once the server runs again (SIGCONT) a tone keys the rig again, and Alt+F4
 # ends the program with status 0 and PTT off.
 set -euo pipefail
@@ -49,7 +49,9 @@ e2e__box_shown || e2e_fail "no box told that the rig does not answer"
 frozen_ticks=$(( $(ticks) - before ))
 e2e_note "the box came up; $frozen_ticks sound ticks since the tone started"
 e2e_assert_running "while the rig did not answer"
-box=$(xdotool search --all --onlyvisible --pid "$TALMO_PID" --name '^TALMO$' | grep -vx "$TALMO_WIN" | head -n 1)
+box=$E2E_BOX
+grep -qx 'TALMO: CAT not responding' "$E2E_TMP/logs/talmo.log" ||
+  e2e_fail "the box does not say that CAT does not respond: $(tail -n 5 "$E2E_TMP/logs/talmo.log")"
 e2e_key "$box" Return
 e2e_wait_until 10 e2e__window_gone "$box" || e2e_fail "the box did not close on Return"
 before=$(ticks); sleep 2; frozen=$(( ($(ticks) - before) / 2 ))
@@ -57,6 +59,8 @@ e2e_note "sound ticks with the rig frozen: $frozen per second"
 [ "$frozen" -ge $(( normal / 2 )) ] || e2e_fail "the sound tick slowed to $frozen a second while the rig did not answer"
 e2e_wait_play 15
 ! e2e__box_shown || e2e_fail "a second box came up for the same outage"
+[ "$(grep -c 'CAT not responding' "$E2E_TMP/logs/talmo.log")" -eq 1 ] ||
+  e2e_fail "\"CAT not responding\" was told more than once: $(grep CAT "$E2E_TMP/logs/talmo.log" | tr '\n' ' ')"
 
 kill -CONT "$E2E_RIGCTLD_PID"
 e2e_note "rigctld continued"
