@@ -1,32 +1,26 @@
-// The floor of the whole-program benchmark: PortAudio capture of the default
-// input exactly as the program opens it (44100 Hz, one channel, 32-bit float,
-// 256-frame blocks, the device's low input latency), and nothing else. The
-// callback only counts the frames it gets. Runs until SIGTERM or SIGINT, or
-// for the number of seconds given as the first argument; then prints the
-// frames captured and ends with status 0 (1 when capture could not start).
+// The floor of the whole-program benchmark: the least a program can do to
+// hear the default input every 10 ms. PortAudio capture of the default input
+// at 44100 Hz, one channel, 32-bit float, with the device's default low input
+// latency, read in blocking reads of 441 frames (10 ms) on the main thread;
+// the samples are only counted. Runs until SIGTERM or SIGINT, or for the
+// number of seconds given as the first argument; then prints the frames
+// captured and ends with status 0 (1 when capture could not start).
 #include <portaudio.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 constexpr double kSampleRate = 44100.0;
-constexpr unsigned long kFramesPerBlock = 256;
+constexpr unsigned long kFramesPerRead = 441;
 
 std::atomic<bool> stopRequested{false};
-std::atomic<unsigned long long> framesCaptured{0};
 
 void OnSignal(int) { stopRequested = true; }
-
-int OnBlock(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
-            PaStreamCallbackFlags, void*) {
-  if (input) framesCaptured.fetch_add(frames, std::memory_order_relaxed);
-  return paContinue;
-}
 
 int Fail(const char* what, PaError error) {
   std::fprintf(stderr, "capture_floor: %s: %s\n", what, Pa_GetErrorText(error));
@@ -52,23 +46,32 @@ int main(int argc, char** argv) {
   parameters.suggestedLatency = Pa_GetDeviceInfo(parameters.device)->defaultLowInputLatency;
 
   PaStream* stream = nullptr;
-  if (PaError e = Pa_OpenStream(&stream, &parameters, nullptr, kSampleRate, kFramesPerBlock,
-                                paNoFlag, &OnBlock, nullptr);
+  if (PaError e = Pa_OpenStream(&stream, &parameters, nullptr, kSampleRate, kFramesPerRead, paNoFlag,
+                                nullptr, nullptr);
       e != paNoError)
     return Fail("Pa_OpenStream", e);
   if (PaError e = Pa_StartStream(stream); e != paNoError) return Fail("Pa_StartStream", e);
-  std::printf("capture_floor: recording\n");
+  std::printf("capture_floor: recording from \"%s\", %.1f ms suggested, %.1f ms input latency\n",
+              Pa_GetDeviceInfo(parameters.device)->name, parameters.suggestedLatency * 1000,
+              Pa_GetStreamInfo(stream)->inputLatency * 1000);
   std::fflush(stdout);
 
+  std::array<float, kFramesPerRead> block{};
+  unsigned long long framesCaptured = 0, overflows = 0;
   const auto start = std::chrono::steady_clock::now();
   while (!stopRequested) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const PaError e = Pa_ReadStream(stream, block.data(), kFramesPerRead);
+    if (e == paInputOverflowed)
+      ++overflows;
+    else if (e != paNoError)
+      return Fail("Pa_ReadStream", e);
+    framesCaptured += kFramesPerRead;
     if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))
       break;
   }
   Pa_AbortStream(stream);
   Pa_CloseStream(stream);
   Pa_Terminate();
-  std::printf("capture_floor: %llu frames\n", framesCaptured.load());
+  std::printf("capture_floor: %llu frames, %llu overflows\n", framesCaptured, overflows);
   return 0;
 }
