@@ -38,5 +38,10 @@ install(FILES ${talmo_manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # /usr/lib/udev/rules.d, which is where they land with the package's /usr.
 install(FILES ${talmo_dist}/60-talmo-cm108.rules DESTINATION lib/udev/rules.d)
 
+# The service without a window: a user unit where systemd looks for them, and
+# the system unit as an example to copy (it needs a user made for it).
+install(FILES ${talmo_dist}/systemd/talmo.service DESTINATION lib/systemd/user)
+install(FILES ${talmo_dist}/systemd/talmo-system.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${talmo_dist}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

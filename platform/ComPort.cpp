@@ -11,7 +11,6 @@
 
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialPortNames.h"
-#include "platform/TextCase.h"
 #include "platform/SerialTermios.h"
 
 namespace {
@@ -27,7 +26,7 @@ TComPort::TComPort() = default;
 TComPort::~TComPort() { Close(); }
 
 void TComPort::SetPort(std::string Port) {
-  const bool reopen = Connected() && !SameTextIgnoringCase(Port, FPort);
+  const bool reopen = Connected() && !SameSerialPort(Port, FPort, FDeviceFolder);
   if (reopen) Close();
   FPort = std::move(Port);
   if (reopen) Open();
@@ -107,7 +106,7 @@ TComPort::TSettings TComPort::Settings() const {
 
 void TComPort::ApplySettings(const TSettings& Settings) {
   // The names resolve ignoring case, so "TTYUSB0" and "ttyUSB0" are the same port.
-  const bool reopen = Connected() && !SameTextIgnoringCase(Settings.Port, FPort);
+  const bool reopen = Connected() && !SameSerialPort(Settings.Port, FPort, FDeviceFolder);
   if (reopen) Close();
   const TRTSFlowControl oldRTS = FRTSControl;
   FPort = Settings.Port;
@@ -151,9 +150,16 @@ void TComPort::Open() {
       PutOpenLines();  // drivers raise both lines again when the rate leaves 0
   } catch (const EComPort& error) {
     Close();
-    std::fprintf(stderr, "TALMO: %s\n", error.what());
+    TellOpenFailure(error.what());
     throw;
   }
+  FToldFailure.clear();
+}
+
+void TComPort::TellOpenFailure(const std::string& Text) const {
+  if (Text == FToldFailure) return;
+  FToldFailure = Text;
+  std::fprintf(stderr, "TALMO: %s\n", Text.c_str());
 }
 
 void TComPort::Close() {
@@ -210,7 +216,7 @@ void TComPort::PutOpenLines() {
 std::string TComPort::ResolvedDevice() const {
   std::string device = ResolveSerialPortName(FPort, FDeviceFolder);
   if (device.empty()) {
-    std::fprintf(stderr, "TALMO: serial port %s: no such device\n", FPort.c_str());
+    TellOpenFailure("serial port " + FPort + ": no such device");
     throw EComPort("Serial port " + FPort + " not available", ENOENT);
   }
   return device;
@@ -248,8 +254,8 @@ void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
 
 [[noreturn]] void TComPort::FailOpen(const std::string& What, int Error) {
   Close();
-  std::fprintf(stderr, "TALMO: serial port %s: %s: %s\n", FPort.c_str(), What.c_str(), std::strerror(Error));
-  if (Error == EACCES || Error == EPERM)
-    std::fprintf(stderr, "TALMO: to use serial ports, the user must be in the dialout group\n");
+  std::string text = "serial port " + FPort + ": " + What + ": " + std::strerror(Error);
+  if (Error == EACCES || Error == EPERM) text += "\nTALMO: to use serial ports, the user must be in the dialout group";
+  TellOpenFailure(text);
   throw EComPort("Serial port " + FPort + " not available: " + What + ": " + std::strerror(Error), Error);
 }

@@ -95,6 +95,8 @@ class TComPort : public TSerialLines {
   void PutOpenLines();
   [[noreturn]] static void FailLineChange(int Error);
   [[noreturn]] void FailOpen(const std::string& What, int Error);
+  // On standard error, once: a port retried every second fails the same way each time.
+  void TellOpenFailure(const std::string& Text) const;
 
   std::string FPort = "COM1";
   TBaudRate FBaudRate = TBaudRate::br9600;
@@ -109,4 +111,5 @@ class TComPort : public TSerialLines {
   std::string FDeviceFolder = "/dev";
   std::string FDevicePath;
   int FFd = -1;
+  mutable std::string FToldFailure;  // the opening's failure last told; none since it opened
 };

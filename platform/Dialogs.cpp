@@ -2,12 +2,17 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace {
 
 QWidget* ActiveParent() { return QApplication::activeWindow(); }
 
+// What a box tells is on standard error too: in the session's log, and for
+// whoever started the program from a terminal, after the box has gone.
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fflush(stderr);
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
                   ActiveParent());
   box.exec();

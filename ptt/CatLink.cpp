@@ -203,9 +203,10 @@ bool TCatLink::Connect() {
     FRigName = std::string(FRig->caps->mfg_name) + " " + FRig->caps->model_name + " (Hamlib " +
                std::to_string(FModel) + ")";
   }
-  // The port and speed go in the way rigctl's -r and -s give them.
+  // The port and speed go in the way rigctl's -r and -s give them. A rig on
+  // the network (rigctld) has no speed, and Hamlib refuses to be given one.
   int result = rig_set_conf(FRig, rig_token_lookup(FRig, "rig_pathname"), FPort.c_str());
-  if (result == RIG_OK && FRate > 0)
+  if (result == RIG_OK && FRate > 0 && FRig->state.rigport.type.rig == RIG_PORT_SERIAL)
     result = rig_set_conf(FRig, rig_token_lookup(FRig, "serial_speed"), std::to_string(FRate).c_str());
   bool tooLong = false;
   if (result == RIG_OK) result = Call([this] { return rig_open(FRig); }, tooLong);

@@ -6,6 +6,7 @@
 #include "ptt/NoOutput.h"
 #include "ptt/RemakingOutput.h"
 #include "ptt/SerialLinesOutput.h"
+#include "settings/Config.h"
 
 std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port,
                                                 const std::string& captureCard) {
@@ -23,4 +24,14 @@ std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TC
       return std::make_unique<TCatOutput>(Settings.CatModel, Settings.CatPort, Settings.CatRate);
   }
   throw EKeyingOutput("Unknown keying method");
+}
+
+std::unique_ptr<TKeyingOutput> MakeConfiguredOutput(const TPttSettings& Settings, TComPort& Port,
+                                                    const std::string& PortName, int ConfigBaudRate,
+                                                    const std::string& captureCard) {
+  Port.SetBaudRate(PortRateFromConfig(ConfigBaudRate));
+  Port.SetPort(PortName);
+  Port.SetDTRControl(TDTRFlowControl::dtrDisable);
+  Port.SetRTSControl(TRTSFlowControl::rtsDisable);
+  return MakeKeyingOutput(Settings, Port, captureCard);
 }

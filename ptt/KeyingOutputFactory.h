@@ -14,3 +14,10 @@
 // GPIO of that card's own HID side keys.
 std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port,
                                                 const std::string& captureCard = "");
+
+// The serial port set up as the settings file has it (name, the rate its
+// number maps to, DTR and RTS control left to the program), then the output
+// the [PTT] settings ask for, closed.
+std::unique_ptr<TKeyingOutput> MakeConfiguredOutput(const TPttSettings& Settings, TComPort& Port,
+                                                    const std::string& PortName, int ConfigBaudRate,
+                                                    const std::string& captureCard);

@@ -66,11 +66,8 @@ std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TC
   const TVoxSettings settings = ReadVoxSettings(iniFileName);
   const TIniFile iniFile(iniFileName);
   const TPttSettings ptt = ReadPttSettings(iniFile, [&status](const std::string& text) { status.Say(text); });
-  port.SetBaudRate(PortRateFromConfig(settings.BaudRate));
-  port.SetPort(settings.ComPort);
-  port.SetDTRControl(TDTRFlowControl::dtrDisable);
-  port.SetRTSControl(TRTSFlowControl::rtsDisable);
-  std::unique_ptr<TKeyingOutput> output = MakeKeyingOutput(ptt, port, CaptureCardOf(ReadAudioDevice(iniFile)));
+  std::unique_ptr<TKeyingOutput> output =
+      MakeConfiguredOutput(ptt, port, settings.ComPort, settings.BaudRate, CaptureCardOf(ReadAudioDevice(iniFile)));
   output->Open();
   return output;
 }

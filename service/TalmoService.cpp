@@ -61,11 +61,8 @@ void TTalmoService::Report(const std::string& text) {
 }
 
 void TTalmoService::OpenOutput(const std::string& portName, int baudRate) {
-  ComPort.SetBaudRate(PortRateFromConfig(baudRate));
-  ComPort.SetPort(portName);
-  ComPort.SetDTRControl(TDTRFlowControl::dtrDisable);
-  ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
-  std::unique_ptr<TKeyingOutput> made = MakeKeyingOutput(ptt_, ComPort, CaptureCardOf(device_));
+  std::unique_ptr<TKeyingOutput> made =
+      MakeConfiguredOutput(ptt_, ComPort, portName, baudRate, CaptureCardOf(device_));
   Vox.SetOutput(*made);
   Output = std::move(made);
   try {

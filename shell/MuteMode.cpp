@@ -4,24 +4,13 @@
 #include "engine/VoxCore.h"
 #include "platform/Button.h"
 #include "platform/Timer.h"
+#include "shell/LedLooks.h"
 
 namespace {
 constexpr const char* kMuteOffCaption = "MUTE";
 constexpr const char* kMuteOnCaption = "MUTED";
 constexpr unsigned kBlinkMs = 500;
 
-struct LedColours {
-  TColor color1, color2, offColor1, offColor2;
-};
-constexpr LedColours kMuteOffColours{clGreen, clLime, clBlack, clGreen};
-constexpr LedColours kMuteOnColours{clMaroon, clRed, clBlack, clRed};
-
-void SetLedColours(TLed& led, const LedColours& c) {
-  led.SetColor1(c.color1);
-  led.SetColor2(c.color2);
-  led.SetOffColor1(c.offColor1);
-  led.SetOffColor2(c.offColor2);
-}
 }  // namespace
 
 bool MuteIsOff(const TButton& muteButton) { return muteButton.Caption() == kMuteOffCaption; }
@@ -38,7 +27,7 @@ void TMuteMode::MuteOn() {
   p_.MuteButton.SetFontColor(clRed);
   p_.MuteButton.SetFontBold(true);
   p_.MuteButton.SetCaption(kMuteOnCaption);
-  SetLedColours(p_.LED, kMuteOnColours);
+  ShowLook(p_.LED, kMutedLook);
   // LED.On keeps its value: a transmitter keyed before muting still shows.
   p_.MuteButton.update();
   p_.LED.Paint();
@@ -54,7 +43,7 @@ void TMuteMode::MuteOff() {
   p_.MuteButton.SetFontColor(clBlack);
   p_.MuteButton.SetFontBold(false);
   p_.MuteButton.SetCaption(kMuteOffCaption);
-  SetLedColours(p_.LED, kMuteOffColours);
+  ShowLook(p_.LED, kKeyedLook);
   p_.LED.SetOn(false);
   p_.MuteButton.update();
   p_.LED.Paint();

@@ -105,6 +105,7 @@ void TTalmoForm::CreateControls() {
 
 void TTalmoForm::ConnectHandlers() {
   Panel.Bind(Vox);  // the track bars' handlers, the tick and the hang timer
+  Panel.OnEvent = [this](TVoxEvent event, const std::string&) { ShowTimeoutNotice(event); };
   TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
@@ -121,6 +122,20 @@ void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
   if (childAt(event->pos()) == nullptr)
     RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
+}
+
+// The tray icon's tip tells of the transmit time-out while the window may be
+// hidden: its warning and the lockout after it.
+void TTalmoForm::ShowTimeoutNotice(TVoxEvent event) {
+  switch (event) {
+    case TVoxEvent::kTimeoutWarning: TrayIconData.SetNotice("Transmit time-out in 15 s"); break;
+    case TVoxEvent::kTimedOut: TrayIconData.SetNotice("Transmit time-out: waiting for quiet"); break;
+    case TVoxEvent::kReleased:
+      if (!Vox.LockedOut()) TrayIconData.SetNotice({});
+      break;
+    case TVoxEvent::kLockoutEnded: TrayIconData.SetNotice({}); break;
+    default: break;
+  }
 }
 
 void TTalmoForm::closeEvent(QCloseEvent* event) {

@@ -119,6 +119,7 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void CreateAboutDialog();
   void SetUpSpectrum();
   void StartCapture();
+  void ShowTimeoutNotice(TVoxEvent event);
   void SetPopupMuteCaption(const std::string& caption) override;
   void SetSystemMenuMuteItem(const std::string& text, bool checked) override;
 

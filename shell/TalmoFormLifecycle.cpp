@@ -90,11 +90,8 @@ void TTalmoForm::ReadKeyingAndSoundSettings() {
 // serial port is opened only when it keys: a rig keyed over CAT or a CM108
 // interface needs no serial port, and no box about one.
 void TTalmoForm::OpenKeyingOutput() {
-  ComPort.SetBaudRate(PortRateFromConfig(ConfigBaudRate));
-  ComPort.SetPort(ConfigComPort);
-  ComPort.SetDTRControl(TDTRFlowControl::dtrDisable);
-  ComPort.SetRTSControl(TRTSFlowControl::rtsDisable);
-  std::unique_ptr<TKeyingOutput> made = MakeKeyingOutput(PttSettings, ComPort, CaptureCardOf(AudioDevice));
+  std::unique_ptr<TKeyingOutput> made =
+      MakeConfiguredOutput(PttSettings, ComPort, ConfigComPort, ConfigBaudRate, CaptureCardOf(AudioDevice));
   Vox.SetOutput(*made);
   Output = std::move(made);
   if (PttSettings.Method == TPttMethod::kSerial)

@@ -20,6 +20,7 @@ unsigned TTrayIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
 void TTrayIcon::Add(const QIcon& icon, const QString& tip) {
   if (icon_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
   icon_ = std::make_unique<QSystemTrayIcon>(icon);
+  tip_ = tip;
   icon_->setToolTip(tip);
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
     RunHandler([&] { onNotify_(MouseMessageFor(reason)); });
@@ -34,3 +35,7 @@ void TTrayIcon::Delete() {
 }
 
 bool TTrayIcon::Visible() const { return icon_ && icon_->isVisible(); }
+
+void TTrayIcon::SetNotice(const QString& notice) {
+  if (icon_) icon_->setToolTip(notice.isEmpty() ? tip_ : tip_ + " \u2014 " + notice);
+}

@@ -22,6 +22,9 @@ class TTrayIcon {
   // Where the desktop has no tray, nothing is added and the program goes on without it.
   void Add(const QIcon& icon, const QString& tip);
   void Delete();
+  // The tip while something needs the user's eye (the transmit time-out); an
+  // empty text gives the icon its own tip back.
+  void SetNotice(const QString& notice);
   bool Visible() const;
   QSystemTrayIcon* Icon() const { return icon_.get(); }
 
@@ -30,4 +33,5 @@ class TTrayIcon {
  private:
   std::function<void(unsigned)> onNotify_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  QString tip_;
 };

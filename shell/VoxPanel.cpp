@@ -1,33 +1,19 @@
 #include "shell/VoxPanel.h"
 
+#include <QMetaObject>
 #include <algorithm>
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "platform/Handler.h"
 #include "platform/TrackBar.h"
+#include "shell/LedLooks.h"
 
 namespace {
 constexpr int kDisplayMax = 100;
 constexpr int kSpectrumOffsetX = 5;
 constexpr int kSpectrumOffsetY = -5;
 constexpr unsigned kWarningBlinkMs = 250;
-constexpr TColor clOlive = 0x008080;
-
-struct TLedLook {
-  TColor color1, color2, offColor1, offColor2;
-};
-constexpr TLedLook kKeyedLook{clGreen, clLime, clBlack, clGreen};
-constexpr TLedLook kUnavailableLook{clOlive, clYellow, clBlack, clOlive};
-constexpr TLedLook kLockedOutLook{clRed, clYellow, clBlack, clRed};
-
-void ShowLook(TLed& led, const TLedLook& look) {
-  led.SetColor1(look.color1);
-  led.SetColor2(look.color2);
-  led.SetOffColor1(look.offColor1);
-  led.SetOffColor2(look.offColor2);
-}
-
 }  // namespace
 
 void TVoxPanel::Bind(TVoxCore& vox) {
@@ -78,7 +64,7 @@ void TVoxPanel::ShowLedLook() {
   if (vox_->LockedOut()) {
     ShowLook(p_.LED, kLockedOutLook);
     p_.LED.SetOn(true);
-  } else if (warning || (vox_->TxActive && vox_->OutputState() == TKeyingOutput::TState::kUnavailable)) {
+  } else if (warning || (vox_->TxActive && vox_->OutputState() != TKeyingOutput::TState::kKeyed)) {
     ShowLook(p_.LED, kUnavailableLook);
   } else {
     ShowLook(p_.LED, kKeyedLook);
@@ -92,6 +78,9 @@ void TVoxPanel::Event(TVoxEvent event, const std::string& detail) {
   if (event == TVoxEvent::kLockoutEnded) p_.LED.SetOn(vox_->TxActive);
   ShowKeyingState();
   // A failing output gets one report, with its reason, until it has come back
-  // and failed again.
-  if (event == TVoxEvent::kOutputFailed) ReportHandlerError(detail);
+  // and failed again. The report's box waits for the event loop: opened inside
+  // a tick, it would stop that timer (Qt does not re-enter a timer's handler)
+  // and the VOX would neither key nor release until someone answered it.
+  if (event == TVoxEvent::kOutputFailed)
+    QMetaObject::invokeMethod(&p_.LED, [detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
 }

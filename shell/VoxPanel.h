@@ -6,7 +6,8 @@
 //
 // The LED shows what the output really does, so it never claims a keyed
 // transmitter that is not: green while keyed and the output took it, yellow
-// while the VOX would key but the output is not available, blinking yellow in
+// while the VOX would key but the output has not keyed (not available, not
+// answering yet, or watch only), blinking yellow in
 // the last 15 s before the transmit time-out, red and yellow while locked out
 // after it. Mute mode owns the LED's look while mute is on.
 

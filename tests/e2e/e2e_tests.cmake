@@ -13,3 +13,11 @@ foreach(script ${talmo_e2e_scripts})
     TIMEOUT 120
     ENVIRONMENT "TALMO_BIN=$<TARGET_FILE:talmo>;TALMO_MODEMLINES_LIB=$<$<TARGET_EXISTS:talmo_modemlines>:$<TARGET_FILE:talmo_modemlines>>")
 endforeach()
+
+# These compare times against the sound path's latency or wait on a sound
+# server restarting: run them alone, not beside another whole-program test.
+foreach(stem replay_live device_server)
+  if(TEST e2e_${stem})
+    set_tests_properties(e2e_${stem} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endforeach()

@@ -263,3 +263,118 @@ e2e_check_capture() {
     e2e_fail "ALSA's default capture device did not hear the tone (peak ${peak:-none}, expected about 0.5)"
   e2e_note "ALSA default capture hears the sink (peak $peak)"
 }
+
+# ---------------------------------------------------------------- recording what the sink plays
+
+# e2e_start_sink_recording FILE: records what the sink plays from its monitor,
+# the source the program captures, into FILE (WAV, 44.1 kHz, mono, 16 bit),
+# and returns once the stream runs. Sets E2E_REC_PID and E2E_REC_START, the
+# CLOCK_MONOTONIC time of the moment the stream was made; e2e_stop_sink_recording
+# refines it to the time of the recording's first sample.
+e2e_start_sink_recording() {
+  e2e_require parecord perl
+  e2e_wait_until 10 e2e__sink_settled || e2e_fail "the sink's latency did not settle: $(e2e__sink_latency_us) us"
+  local fifo="$E2E_TMP/parecord.fifo" stamped="$E2E_TMP/logs/parecord.log"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  : >"$stamped"
+  # Every line parecord prints, stamped on the monotonic clock as it arrives
+  # (its status lines end in a carriage return, not a new line).
+  perl -MTime::HiRes=clock_gettime,CLOCK_MONOTONIC -e '
+    $| = 1;
+    while (sysread(STDIN, my $chunk, 65536)) {
+      my $now = clock_gettime(CLOCK_MONOTONIC);
+      for my $line (split /[\r\n]+/, $chunk) {
+        $line =~ s/\e\[K//g;
+        printf "%.4f %s\n", $now, $line if $line =~ /\S/;
+      }
+    }' <"$fifo" >"$stamped" &
+  e2e_track $!
+  parecord -v --device="$E2E_SINK.monitor" --rate=44100 --channels=1 --format=s16le \
+    --file-format=wav --latency-msec=20 "$1" 2>"$fifo" &
+  E2E_REC_PID=$!
+  e2e_track "$E2E_REC_PID"
+  e2e_wait_grep 10 "$stamped" 'Stream successfully created' ||
+    e2e_fail "parecord did not start recording: $(cat "$stamped")"
+  E2E_REC_START=$(awk '/Stream successfully created/ { print $1; exit }' "$stamped")
+  e2e_note "recording $1 from $E2E_SINK.monitor, stream made at monotonic $E2E_REC_START s"
+}
+
+# A fresh null sink renders its first two seconds ahead before the silent
+# loopback asks it for a short latency, and a record stream made meanwhile
+# gets its first audio only when that block has played: its first sample
+# would lie up to two seconds after the moment its start was stamped.
+e2e__sink_latency_us() {
+  pactl list sinks 2>/dev/null | awk -v sink="$E2E_SINK" '
+    $1 == "Name:" { ours = ($2 == sink) }
+    ours && $1 == "Latency:" { print $2; exit }'
+}
+
+e2e__sink_settled() {
+  local us
+  us=$(e2e__sink_latency_us)
+  [ -n "$us" ] && [ "$us" -lt 50000 ]
+}
+
+# e2e_stop_sink_recording FILE: ends the recording (parecord writes the WAV
+# header's final sizes on SIGTERM) and fails unless FILE then holds audio.
+# Sets E2E_REC_START to the CLOCK_MONOTONIC time of the first sample: each of
+# parecord's status lines gives the stream's position ("Time: 1.234 sec") at
+# the moment it was stamped, and a stamp can only come late (the line waits
+# for the processor), never early, so the smallest stamp minus position is
+# the closest bound.
+e2e_stop_sink_recording() {
+  local seconds first
+  e2e_stop "$E2E_REC_PID" 5
+  grep -q 'Got signal, exiting' "$E2E_TMP/logs/parecord.log" ||
+    e2e_fail "parecord did not end cleanly: $(cat "$E2E_TMP/logs/parecord.log")"
+  seconds=$(soxi -D "$1" 2>/dev/null) || e2e_fail "the recording $1 is no sound file"
+  awk -v s="$seconds" 'BEGIN { exit !(s > 0) }' || e2e_fail "the recording $1 is empty"
+  first=$(awk 'match($0, /Time: [0-9.]+ sec;/) {
+      position = substr($0, RSTART + 6, RLENGTH - 11) + 0
+      if (position > 0 && (best == "" || $1 - position < best)) best = $1 - position
+    }
+    END { if (best != "") printf "%.4f\n", best }' "$E2E_TMP/logs/parecord.log")
+  [ -n "$first" ] || e2e_fail "parecord reported no stream position: $(tail -n 5 "$E2E_TMP/logs/parecord.log")"
+  e2e_note "recorded $seconds s into $1, first sample at monotonic $first s" \
+    "($(awk -v a="$first" -v b="$E2E_REC_START" 'BEGIN { printf "%+.0f", (a - b) * 1000 }') ms from the stream's making)"
+  E2E_REC_START=$first
+}
+
+# ---------------------------------------------------------------- a rig over CAT
+
+# e2e_start_rigctld: Hamlib's rig server with its dummy rig (model 1, PTT by
+# CAT command), listening on loopback at a free port it is started on (a port
+# taken meanwhile by another program is given up for the next one). Sets
+# E2E_RIG_PORT and E2E_RIGCTLD_PID.
+e2e_start_rigctld() {
+  e2e_require rigctld rigctl ss
+  local try port
+  for try in 1 2 3 4 5 6 7 8 9 10; do
+    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ] || continue
+    rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" >>"$E2E_TMP/logs/rigctld.log" 2>&1 &
+    E2E_RIGCTLD_PID=$!
+    e2e_track "$E2E_RIGCTLD_PID"
+    E2E_RIG_PORT=$port
+    if e2e_wait_until 10 e2e__rigctld_ready; then
+      e2e_note "rigctld pid $E2E_RIGCTLD_PID on 127.0.0.1:$port"
+      return 0
+    fi
+    e2e_stop "$E2E_RIGCTLD_PID"
+  done
+  e2e_fail "rigctld did not start on a free port"
+}
+
+e2e__rigctld_ready() {
+  e2e_running "$E2E_RIGCTLD_PID" && [ -n "$(ss -Hltn "sport = :$E2E_RIG_PORT" 2>/dev/null)" ]
+}
+
+# e2e_rig_ptt: prints the rig's PTT as rigctl reads it from the server (0 or 1);
+# fails when the server does not answer within 5 s.
+e2e_rig_ptt() {
+  timeout 5 rigctl -m 2 -r "127.0.0.1:$E2E_RIG_PORT" t 2>>"$E2E_TMP/logs/rigctl.log"
+}
+
+# e2e_rig_ptt_is 0|1: true when the rig's PTT reads so (for e2e_wait_until).
+e2e_rig_ptt_is() { [ "$(e2e_rig_ptt)" = "$1" ]; }

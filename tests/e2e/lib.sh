@@ -120,6 +120,7 @@ e2e_stop() {
   local pid=$1
   if e2e_running "$pid"; then
     kill -TERM "$pid" 2>/dev/null || true
+    kill -CONT "$pid" 2>/dev/null || true  # a stopped process sees the TERM only when it runs
     e2e_wait_until "${2:-5}" e2e_not_running "$pid" || kill -KILL "$pid" 2>/dev/null || true
   fi
   wait "$pid" 2>/dev/null || true

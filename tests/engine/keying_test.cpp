@@ -93,6 +93,8 @@ TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
   rig.Port.refuse = "RTS";
   EXPECT_NO_THROW(rig.Vox.SquelchOff());
   EXPECT_TRUE(rig.Vox.OutputFailed());
+  EXPECT_TRUE(dialogs.shown.empty());  // no box from inside the handler that failed: it would stop its timer
+  rig.RunPostedEvents();
   EXPECT_EQ(dialogs.shown.size(), 1u);
   EXPECT_FALSE(rig.Vox.TxActive);
   EXPECT_FALSE(rig.Port.dtr);

@@ -73,6 +73,31 @@ check_udev_rule() {
   done
 }
 
+# check_service_unit UNIT --user|--system PROGRAM: systemd-analyze verify
+# accepts the unit with its /usr/bin/talmo standing for PROGRAM (the copy
+# under test), and the unit releases the transmitter after every stop and
+# restarts the service after a failure.
+check_service_unit() {
+  local unit=$1 scope=$2 program=$3 tmpdir
+  [ -f "$unit" ] || { check_fail "${unit#"$CHECK_ROOT"} is not installed"; return 0; }
+  grep -qx 'ExecStart=/usr/bin/talmo --headless' "$unit" || check_fail "$(basename "$unit"): no headless ExecStart"
+  grep -qx 'ExecStopPost=/usr/bin/talmo --release-ptt' "$unit" || check_fail "$(basename "$unit"): no --release-ptt after stop"
+  grep -qx 'Restart=on-failure' "$unit" || check_fail "$(basename "$unit"): no Restart=on-failure"
+  if [ "$scope" = --system ]; then
+    grep -qE '^SupplementaryGroups=.*\baudio\b' "$unit" && grep -qE '^SupplementaryGroups=.*\bdialout\b' "$unit" ||
+      check_fail "$(basename "$unit"): the service user is not in the groups audio and dialout"
+  fi
+  tmpdir=$(mktemp -d "${TMPDIR:-/tmp}/talmo-unit.XXXXXX")
+  mkdir -m 700 "$tmpdir/runtime"
+  sed "s|/usr/bin/talmo|$program|g" "$unit" >"$tmpdir/talmo.service"
+  # A user unit is verified against a user manager, which wants a runtime folder.
+  if ! XDG_RUNTIME_DIR="$tmpdir/runtime" systemd-analyze verify --man=no "$scope" "$tmpdir/talmo.service" \
+      >"$tmpdir/verify.log" 2>&1; then
+    check_fail "systemd-analyze verify $(basename "$unit"): $(cat "$tmpdir/verify.log")"
+  fi
+  rm -rf "$tmpdir"
+}
+
 # check_installed_tree ROOT PREFIX
 check_installed_tree() {
   CHECK_ROOT=$1
@@ -93,6 +118,8 @@ check_installed_tree() {
   [ -f "$share/metainfo/$APP_ID.metainfo.xml" ] && check_metainfo "$share/metainfo/$APP_ID.metainfo.xml"
   [ -f "$share/man/man1/talmo.1.gz" ] && check_manpage "$share/man/man1/talmo.1.gz"
   [ -f "$p/lib/udev/rules.d/60-talmo-cm108.rules" ] && check_udev_rule "$p/lib/udev/rules.d/60-talmo-cm108.rules"
+  check_service_unit "$p/lib/systemd/user/talmo.service" --user "$p/bin/talmo"
+  check_service_unit "$share/doc/talmo/examples/talmo-system.service" --system "$p/bin/talmo"
   # Nothing outside the prefix (no /usr/local, no build paths).
   local stray
   stray=$(cd "$1" && find . -type f | grep -v "^\.$2/" || true)

@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?build directory}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
-for tool in desktop-file-validate appstreamcli file man col; do
+for tool in desktop-file-validate appstreamcli file man col systemd-analyze; do
   command -v "$tool" >/dev/null || { echo "missing tool $tool: run scripts/install-deps" >&2; exit 1; }
 done
 
@@ -17,6 +17,11 @@ trap 'rm -rf "$tmp"' EXIT
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
 check_installed_tree "$tmp/root" /usr
+# The unit check is worth something only if a broken unit fails it.
+before=$CHECK_FAILURES
+check_service_unit "$tmp/root/usr/lib/systemd/user/talmo.service" --user /nonexistent/talmo 2>/dev/null
+[ "$CHECK_FAILURES" -gt "$before" ] || { echo "FAIL: a unit whose program is missing passed the check" >&2; exit 1; }
+CHECK_FAILURES=$before
 for doc in README.md copyright; do
   [ -f "$tmp/root/usr/share/doc/talmo/$doc" ] || check_fail "$doc is not installed as documentation"
 done

@@ -55,7 +55,8 @@ dpkg-deb -c "$deb" >"$E2E_TMP/contents.txt" || e2e_fail "dpkg-deb -c failed"
 for path in ./usr/bin/talmo ./usr/share/applications/$APP_ID.desktop \
             ./usr/share/metainfo/$APP_ID.metainfo.xml ./usr/share/man/man1/talmo.1.gz \
             ./usr/share/icons/hicolor/32x32/apps/$APP_ID.png ./usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
-            ./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg ./usr/lib/udev/rules.d/60-talmo-cm108.rules; do
+            ./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg ./usr/lib/udev/rules.d/60-talmo-cm108.rules \
+            ./usr/lib/systemd/user/talmo.service ./usr/share/doc/talmo/examples/talmo-system.service; do
   grep -q " $path\$" "$E2E_TMP/contents.txt" || check_fail "the package lacks $path"
 done
 stray=$(awk '{ print $6 }' "$E2E_TMP/contents.txt" | grep -v '^\./usr/' | grep -v '^\./$' || true)

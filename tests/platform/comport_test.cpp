@@ -224,6 +224,30 @@ TEST(ComPort, PortsThatCannotBeOpenedRaiseAndStayClosed) {
   }
 }
 
+// A keying output retries a lost port every second: standard error gets the
+// failure once, and again only after the port has opened in between.
+TEST(ComPort, AnOpeningThatFailsTheSameWayAgainIsToldOnce) {
+  TPseudoTerminal pty;
+  TPortTestFolder folder;
+  TComPort port;
+  port.SetDeviceFolder(folder.Path().string());
+  port.SetPort("ttyTalmo0");
+  const auto openTwice = [&port] {
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_THROW(port.Open(), EComPort);
+    return testing::internal::GetCapturedStderr();
+  };
+  const std::string told = "TALMO: serial port ttyTalmo0: no such device\n";
+  EXPECT_EQ(openTwice(), told);
+  EXPECT_EQ(openTwice(), "");
+
+  folder.Symlink("ttyTalmo0", pty.SlavePath());
+  port.Open();
+  port.Close();
+  std::filesystem::remove(folder.Path() / "ttyTalmo0");
+  EXPECT_EQ(openTwice(), told);
+}
+
 TEST(ComPort, ResolvesUpperCasedNamesThroughSymlinksToThePseudoTerminal) {
   TPseudoTerminal pty;
   TPortTestFolder folder;

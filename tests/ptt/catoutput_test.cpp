@@ -143,7 +143,8 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
   TRigServer server(FPort);
-  TCatOutput output(2, Address(), 0);
+  // The settings always carry a rate; a rig on the network takes no notice of it.
+  TCatOutput output(2, Address(), 9600);
   output.Open();
   ASSERT_TRUE(WaitForState(output, TState::kIdle)) << output.Failure();
   EXPECT_EQ(server.Ptt(), "0");

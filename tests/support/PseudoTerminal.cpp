@@ -19,4 +19,9 @@ TPseudoTerminal::TPseudoTerminal() {
   FSlavePath = name;
 }
 
-TPseudoTerminal::~TPseudoTerminal() { ::close(FMasterFd); }
+TPseudoTerminal::~TPseudoTerminal() { CloseMaster(); }
+
+void TPseudoTerminal::CloseMaster() {
+  if (FMasterFd >= 0) ::close(FMasterFd);
+  FMasterFd = -1;
+}

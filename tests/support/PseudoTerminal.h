@@ -14,6 +14,8 @@ class TPseudoTerminal {
   const std::string& SlavePath() const { return FSlavePath; }
   // Terminal settings of the slave can be read through the master.
   int MasterFd() const { return FMasterFd; }
+  // The far end goes away, as when an adapter is pulled out: the slave hangs up.
+  void CloseMaster();
 
  private:
   int FMasterFd = -1;

@@ -1,5 +1,7 @@
 #include "support/VoxRig.h"
 
+#include <QCoreApplication>
+
 TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) {
   SquelchTrack.SetMax(100);
   SquelchTrack.SetPosition(10);
@@ -28,4 +30,7 @@ TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) 
 void TVoxRig::Ticks(int n, const TFFTBlock& spectrum) {
   Bass.spectrum = spectrum;
   Clock.Advance(static_cast<std::uint64_t>(n) * 10);
+  RunPostedEvents();
 }
+
+void TVoxRig::RunPostedEvents() { QCoreApplication::sendPostedEvents(); }

@@ -36,8 +36,11 @@ struct TVoxRig {
   // output: what keying drives; the recording port when none is given.
   explicit TVoxRig(TKeyingOutput* output = nullptr);
 
-  // Runs n sound ticks (10 ms each) with the given spectrum.
+  // Runs n sound ticks (10 ms each) with the given spectrum, then what they
+  // left for the event loop (a failing output's report).
   void Ticks(int n, const TFFTBlock& spectrum);
+  // What the event loop runs between timer events: the calls posted to it.
+  static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
   int Shown() const { return SquelchTrack.SelEnd(); }
 

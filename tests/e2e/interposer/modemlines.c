@@ -7,6 +7,8 @@
  * first use, as Linux raises them on open) and appends every change request to the
  * file named by TALMO_MODEMLINES_LOG as
  *     <CLOCK_MONOTONIC seconds>.<milliseconds> DTR=<0|1> RTS=<0|1>
+ * A slave whose master side has closed is hung up, and its requests fail with EIO
+ * as they do on a serial adapter that was pulled out; nothing is logged for them.
  * Every other ioctl, and every other device, goes to the C library unchanged. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -86,6 +88,9 @@ int ioctl(int fd, unsigned long request, ...) {
     errno = EFAULT;
     return -1;
   }
+  /* A live slave refuses the request itself (ENOTTY); a hung-up one says EIO. */
+  int probe;
+  if (real_ioctl()(fd, TIOCMGET, &probe) != 0 && errno == EIO) return -1;
   int* value = (int*)argument;
   pthread_mutex_lock(&lock);
   struct line_state* state = &states[fd];

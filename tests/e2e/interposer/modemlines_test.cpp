@@ -82,6 +82,22 @@ TEST_F(ModemLines, KeepsTheBitsPerDescriptorAndStartsRaisedAfterReopening) {
   EXPECT_EQ(LoggedStates(), std::vector<std::string>{"DTR=0 RTS=1"});
 }
 
+TEST_F(ModemLines, AHungUpTerminalFailsLikeAPulledAdapter) {
+  TComPort port;
+  port.SetPort(FPty.SlavePath());
+  port.Open();
+  port.SetDTR(true);
+  FPty.CloseMaster();
+  try {
+    port.SetDTR(true);
+    FAIL() << "a line change on a hung-up terminal succeeded";
+  } catch (const EComPort& error) {
+    EXPECT_EQ(error.Code(), EIO);
+  }
+  port.Close();
+  EXPECT_EQ(LoggedStates(), (std::vector<std::string>{"DTR=0 RTS=0", "DTR=1 RTS=0"}));
+}
+
 TEST_F(ModemLines, OtherDevicesAndRequestsPassThrough) {
   FFolder.WriteFile("plain", "x");
   const int file = ::open((FFolder.Path() / "plain").c_str(), O_RDONLY);

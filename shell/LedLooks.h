@@ -1,0 +1,26 @@
+#pragma once
+// The lamp's colours, one set per thing it shows: keyed (and mute off, as the
+// program always started), muted, keying that has nowhere to go, and the
+// lockout after a transmit time-out.
+
+#include "controls/Led1.h"
+#include "platform/Types.h"
+
+struct TLedLook {
+  TColor Color1, Color2, OffColor1, OffColor2;
+};
+
+constexpr TColor clOlive = 0x008080;
+
+constexpr TLedLook kKeyedLook{clGreen, clLime, clBlack, clGreen};
+constexpr TLedLook kMutedLook{clMaroon, clRed, clBlack, clRed};
+constexpr TLedLook kUnavailableLook{clOlive, clYellow, clBlack, clOlive};
+constexpr TLedLook kLockedOutLook{clRed, clYellow, clBlack, clRed};
+
+// Color1, Color2, OffColor1, OffColor2, in this order.
+inline void ShowLook(TLed& led, const TLedLook& look) {
+  led.SetColor1(look.Color1);
+  led.SetColor2(look.Color2);
+  led.SetOffColor1(look.OffColor1);
+  led.SetOffColor2(look.OffColor2);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The command line of the real program, which needs no display for any of
+# this: --help prints the usage and ends with 0, --version names the version,
+# an unknown option or a bad value prints the reason and the usage on standard
+# error and ends with 2, before anything is opened or written.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+e2e_init
+cd "$E2E_WORKDIR"
+out="$E2E_TMP/out" err="$E2E_TMP/err"
+
+run() { status=0; "$TALMO_BIN" "$@" >"$out" 2>"$err" || status=$?; }
+
+run --help
+[ "$status" -eq 0 ] || e2e_fail "--help ended with $status"
+grep -q -- '--headless' "$out" && grep -q -- '--replay FILE' "$out" || e2e_fail "--help printed no usage: $(cat "$out")"
+
+run --version
+[ "$status" -eq 0 ] && grep -qx 'talmo 1.0.22' "$out" || e2e_fail "--version: status $status, $(cat "$out")"
+
+for bad in "--frobnicate" "--test-ptt 11" "--gain 5" "--replay"; do
+  # shellcheck disable=SC2086
+  run $bad
+  [ "$status" -eq 2 ] || e2e_fail "$bad ended with $status, expected 2"
+  grep -q 'Usage:' "$err" || e2e_fail "$bad: no usage on standard error: $(cat "$err")"
+  [ ! -s "$out" ] || e2e_fail "$bad printed on standard output"
+done
+[ -z "$(ls -A "$E2E_WORKDIR")" ] || e2e_fail "a refused command line left files: $(ls -A "$E2E_WORKDIR")"
+e2e_note "PASS"

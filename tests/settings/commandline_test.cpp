@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/CommandLine.h"
+
+namespace {
+
+using TMode = TCommandLine::TMode;
+using Params = std::vector<std::string>;
+
+// Long options come out wherever they stand; what remains keeps its order for
+// the "-F" rule.
+TEST(CommandLine, ModesAndTheirValues) {
+  struct Case {
+    Params params;
+    TMode mode;
+    Params left;
+  };
+  const Case cases[] = {
+      {{}, TMode::kWindow, {}},
+      {{"-f", "my.ini"}, TMode::kWindow, {"-f", "my.ini"}},
+      {{"--headless"}, TMode::kHeadless, {}},
+      {{"-F", "radio2.ini", "--headless"}, TMode::kHeadless, {"-F", "radio2.ini"}},
+      {{"--headless", "-F", "x.ini"}, TMode::kHeadless, {"-F", "x.ini"}},
+      {{"--release-ptt", "-F", "x.ini"}, TMode::kReleasePtt, {"-F", "x.ini"}},
+      {{"--list-devices"}, TMode::kListDevices, {}},
+      {{"--help"}, TMode::kHelp, {}},
+      {{"--version"}, TMode::kVersion, {}},
+      {{"/F", "x.ini"}, TMode::kWindow, {"/F", "x.ini"}},  // not an option of ours: the -F rule decides
+  };
+  for (const Case& c : cases) {
+    const TCommandLine line = ParseCommandLine(c.params);
+    EXPECT_EQ(line.Mode, c.mode) << testing::PrintToString(c.params);
+    EXPECT_EQ(line.Params, c.left) << testing::PrintToString(c.params);
+  }
+}
+
+TEST(CommandLine, ReplayTakesItsFileAndValues) {
+  const TCommandLine line = ParseCommandLine(
+      {"--gain", "12", "--replay", "speech.wav", "-F", "r.ini", "--delay", "0", "--csv", "t.csv", "--plot", "p.svg"});
+  EXPECT_EQ(line.Mode, TMode::kReplay);
+  EXPECT_EQ(line.ReplayFile, "speech.wav");
+  EXPECT_EQ(line.Gain, 12);
+  EXPECT_EQ(line.Delay, 0);
+  EXPECT_EQ(line.CsvFile, "t.csv");
+  EXPECT_EQ(line.PlotFile, "p.svg");
+  EXPECT_EQ(line.Params, (Params{"-F", "r.ini"}));
+
+  const TCommandLine bare = ParseCommandLine({"--replay", "x.flac"});
+  EXPECT_FALSE(bare.Gain.has_value());
+  EXPECT_FALSE(bare.Delay.has_value());
+}
+
+TEST(CommandLine, TestPttSecondsAreOneToTen) {
+  EXPECT_EQ(ParseCommandLine({"--test-ptt", "1"}).TestPttSeconds, 1);
+  EXPECT_EQ(ParseCommandLine({"--test-ptt", "10"}).TestPttSeconds, 10);
+  for (const char* bad : {"0", "11", "-1", "2.5", "x", ""})
+    EXPECT_THROW(ParseCommandLine({"--test-ptt", bad}), ECommandLine) << bad;
+}
+
+TEST(CommandLine, RefusedWithAReason) {
+  struct Case {
+    Params params;
+    const char* reason;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--replay"}, "--replay needs a value"},
+      {{"--replay", "a.wav", "--gain", "101"}, "--gain takes a whole number from 0 to 100"},
+      {{"--replay", "a.wav", "--gain", "-1"}, "--gain takes"},
+      {{"--replay", "a.wav", "--delay", "ten"}, "--delay takes"},
+      {{"--replay", "a.wav", "--delay"}, "--delay needs a value"},
+      {{"--gain", "5"}, "go with --replay"},
+      {{"--headless", "--plot", "p.png"}, "go with --replay"},
+      {{"--headless", "--replay", "a.wav"}, "cannot be combined"},
+      {{"--help", "--version"}, "cannot be combined"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseCommandLine(c.params);
+      ADD_FAILURE() << "accepted " << testing::PrintToString(c.params);
+    } catch (const ECommandLine& error) {
+      EXPECT_NE(error.Message.find(c.reason), std::string::npos) << error.Message;
+    }
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  const std::string usage = UsageText("talmo");
+  for (const char* option : {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--csv OUT.csv",
+                             "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices",
+                             "--help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
