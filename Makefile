@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app
+.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app bench-frames
 
 all: build
 
@@ -56,8 +56,16 @@ package: test-deps
 	cd build-package && cpack -G DEB
 	@ls -1 build-package/*.deb
 
-# The whole program against the capture floor, 10 s under Xvfb with speech.
+# The whole program (window and headless) against the capture floor under
+# Xvfb with speech, and the onset latency of keying against an earlier build.
 bench-app: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
-	cmake --build build-bench -j $(JOBS) --target talmo capture_floor
+	cmake --build build-bench -j $(JOBS) --target talmo capture_floor talmo_modemlines
+	bench/app/build-base build-bench
 	bench/app/bench-app build-bench
+
+# The window program at 20, 25 and 30 frames a second against the floor.
+bench-frames: test-deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target talmo capture_floor
+	bench/app/bench-frames build-bench
