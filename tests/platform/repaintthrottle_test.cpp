@@ -144,12 +144,18 @@ class TAreaRecorder : public TBase {
   }
 };
 
+// Shows a recorder and lets its first paints pass, so that only what follows is recorded.
+template <typename TRecorder>
+void ShowSettled(TRecorder& recorder, int width, int height) {
+  recorder.resize(width, height);
+  recorder.show();
+  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  recorder.areas.clear();
+}
+
 TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
   TAreaRecorder<QWidget> widget;
-  widget.resize(40, 40);
-  widget.show();
-  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  widget.areas.clear();
+  ShowSettled(widget, 40, 40);
   TRepaintThrottle throttle(&widget);
 
   const struct {
@@ -175,10 +181,7 @@ TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
 // that did not move) asks for no repaint at all.
 TEST(RepaintThrottle, PaintBoxRepaintsWhereBlocksLandAndNothingForAnEmptyOne) {
   TAreaRecorder<TPaintBox> box;
-  box.resize(30, 20);
-  box.show();
-  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  box.areas.clear();
+  ShowSettled(box, 30, 20);
   TBitmap picture(30, 20);
   box.BitBlt(3, 4, 5, 6, picture.Image(), 3, 4);
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
