@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <cmath>
 
+#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "platform/Bitmap.h"
@@ -28,7 +29,7 @@ void ProgramSettings(TSpectrum& s) {
 
 // Two alternating spectra, so bars rise, fall and peaks drift as with speech.
 void Spectra(TFFTBlock& loud, TFFTBlock& quiet) {
-  for (int i = 0; i < kFFTBlockSize; ++i) {
+  for (int i = 0; i < kSpectrumSize; ++i) {
     loud[i] = 0.3f * std::fabs(std::sin(i * 0.07f)) + 0.05f;
     quiet[i] = 0.1f * std::fabs(std::cos(i * 0.05f));
   }

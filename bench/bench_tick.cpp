@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "engine/AudioInput.h"

@@ -1,13 +1,28 @@
-# talmo_add_library(<name> [DEPS <targets>...])
-# Builds every .cpp of the calling folder into the static library <name>; the
-# folder's parent is on the include path so headers are named "folder/File.h".
+# talmo_add_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Builds every .cpp of the calling folder into the static library <name>.
+# Its headers are named "folder/File.h", and only its own folder is on its
+# include path (through a view that holds just that folder), so a unit that
+# includes a header of a library it does not link fails to build: the
+# dependencies the CMake files name are the ones the code has.
 function(talmo_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${headers})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  talmo_expose_folder(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# talmo_expose_folder(<target>): the calling folder's headers, and no others,
+# on the include path of <target> and of what links it.
+function(talmo_expose_folder target)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(view ${CMAKE_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${view}/${folder})
+    file(MAKE_DIRECTORY ${view})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${view}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${view})
 endfunction()
 
 # talmo_add_test(<name> SOURCES <files>... DEPS <targets>... [LABELS <labels>...])

@@ -36,13 +36,13 @@ std::int32_t TSpectrum::ColumnValue(float value) {
   return std::int32_t(product);  // cut toward zero
 }
 
-void TSpectrum::UpdateLevels(int column, std::int32_t value) {
+void TSpectrum::UpdateLevels(int column, std::int32_t value, std::int32_t steps) {
   if (value > MaxBarHeight) value = MaxBarHeight;
   std::int32_t& peak = PeakLevels[column];
   std::int32_t& bar = BarLevels[column];
   // A level jumps up to the value at once and falls by a fixed step; the floor is 0.
-  peak = value >= peak ? value : Fallen(peak, PeakFall);
-  bar = value >= bar ? value : Fallen(bar, BarFall);
+  peak = value >= peak ? value : std::max(value, Fallen(peak, std::int32_t(std::int64_t(PeakFall) * steps)));
+  bar = value >= bar ? value : std::max(value, Fallen(bar, std::int32_t(std::int64_t(BarFall) * steps)));
   if (peak < 0) peak = 0;
   if (bar < 0) bar = 0;
 }
@@ -70,8 +70,9 @@ void TSpectrum::DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int6
   }
 }
 
-void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y) {
-  for (int i = 0; i < kColumns; ++i) UpdateLevels(i, ColumnValue(Data[kFirstBin + i * BinStep]));
+void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y, int Steps) {
+  const std::int32_t steps = Steps < 1 ? 1 : Steps;
+  for (int i = 0; i < kColumns; ++i) UpdateLevels(i, ColumnValue(Data[kFirstBin + i * BinStep]), steps);
   if (drawnValid_ && LookNow(DC, X, Y) == drawnLook_ && CanRedrawMoved(drawnLook_))
     RedrawMoved(DC);
   else

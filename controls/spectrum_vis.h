@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/Spectrum.h"
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Types.h"
@@ -48,8 +49,10 @@ class TSpectrum {
   // Draws Data into FrameBitmap, the columns shifted by (X, Y), and copies the
   // frame to DC at (0, 0): the whole frame, or only the rectangle that changed
   // since the last copy to DC, which is empty when nothing moved (see above).
-  // One copy per call. Allocates nothing.
-  void Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y);
+  // One copy per call. Allocates nothing. Steps: how many of the VOX's
+  // steps this frame stands for; the levels fall as far as they would have
+  // over that many frames of the same data.
+  void Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y, int Steps = 1);
 
   // A magnitude as a column height: |value| x 500 cut toward zero. Values too
   // large for 32 bits give the largest height, a value that is not a number gives 0.
@@ -75,7 +78,7 @@ class TSpectrum {
     std::int64_t left, width;
   };
 
-  void UpdateLevels(int column, std::int32_t value);
+  void UpdateLevels(int column, std::int32_t value, std::int32_t steps);
   void DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int64_t H);
   TLook LookNow(const TDeviceContext& DC, int X, int Y) const;
   // Whether the columns can be redrawn one by one over the last frame.

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -32,17 +31,4 @@ std::string AudioDeviceValue(const TAudioDevice& device) {
   }
   if (device.Kind == TAudioDevice::TKind::Unknown) return device.Name;
   return std::string(kDefaultValue);
-}
-
-TAudioDevice ReadAudioDevice(const TIniFile& iniFile) {
-  return ParseAudioDevice(iniFile.ReadString(kAudioSection, kAudioDeviceKey, kDefaultValue));
-}
-
-TIniEntry AudioDeviceSetting(const TAudioDevice& device) {
-  return {kAudioSection, kAudioDeviceKey, AudioDeviceValue(device)};
-}
-
-void WriteAudioDevice(TIniFile& iniFile, const TAudioDevice& device) {
-  const TIniEntry setting = AudioDeviceSetting(device);
-  iniFile.WriteString(setting.Section, setting.Ident, setting.Value);
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/IniFile.h"
 
 struct TAudioDevice {
   enum class TKind {
@@ -46,10 +45,3 @@ TAudioDevice ParseAudioDevice(std::string_view value);
 // The DEVICE value for the device; ParseAudioDevice gives the device back.
 std::string AudioDeviceValue(const TAudioDevice& device);
 
-// The device the settings file names (the default when it names none).
-TAudioDevice ReadAudioDevice(const TIniFile& iniFile);
-
-// What shutdown writes back for the device.
-TIniEntry AudioDeviceSetting(const TAudioDevice& device);
-// Writes it. Throws EIniFileException as TIniFile::WriteString does.
-void WriteAudioDevice(TIniFile& iniFile, const TAudioDevice& device);

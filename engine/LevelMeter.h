@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "engine/Spectrum.h"
 
 constexpr int kLevelHistoryLength = 16;
 constexpr int kLevelBins = 128;

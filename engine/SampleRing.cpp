@@ -7,47 +7,41 @@
 
 TSampleRing::TSampleRing(std::size_t capacity)
     : slots_(std::make_unique<float[]>(capacity)), mask_(capacity - 1) {
-  if (!std::has_single_bit(capacity))
-    throw std::invalid_argument("ring capacity must be a power of two");
+  if (!std::has_single_bit(capacity)) throw std::invalid_argument("ring capacity must be a power of two");
 }
 
-std::size_t TSampleRing::Write(const float* samples, std::size_t count) {
-  const std::size_t write = writeIndex_.load(std::memory_order_relaxed);
-  const std::size_t read = readIndex_.load(std::memory_order_acquire);
-  const std::size_t stored = std::min(count, Capacity() - (write - read));
-  const std::size_t slot = write & mask_;
-  const std::size_t first = std::min(stored, Capacity() - slot);
+void TSampleRing::Write(const float* samples, std::size_t count) noexcept {
+  std::uint64_t at = written_.load(std::memory_order_relaxed);
+  // A block larger than the ring: only its newest samples can stay.
+  if (count > Capacity()) {
+    at += count - Capacity();
+    samples += count - Capacity();
+    count = Capacity();
+    written_.store(at, std::memory_order_release);
+  }
+  claimed_.store(at + count, std::memory_order_release);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  const std::size_t slot = at & mask_;
+  const std::size_t first = std::min(count, Capacity() - slot);
   std::memcpy(&slots_[slot], samples, first * sizeof(float));
-  std::memcpy(&slots_[0], samples + first, (stored - first) * sizeof(float));
-  writeIndex_.store(write + stored, std::memory_order_release);
-  if (stored < count) dropped_.fetch_add(count - stored, std::memory_order_relaxed);
-  return stored;
+  std::memcpy(&slots_[0], samples + first, (count - first) * sizeof(float));
+  written_.store(at + count, std::memory_order_release);
 }
 
-std::size_t TSampleRing::ReadAvailable() const {
-  return writeIndex_.load(std::memory_order_acquire) - readIndex_.load(std::memory_order_relaxed);
+bool TSampleRing::Read(std::uint64_t first, float* out, std::size_t count) const noexcept {
+  if (count > Capacity()) return false;
+  const std::uint64_t written = written_.load(std::memory_order_acquire);
+  if (first + count > written || written - first > Capacity()) return false;
+  const std::size_t slot = first & mask_;
+  const std::size_t head = std::min(count, Capacity() - slot);
+  std::memcpy(out, &slots_[slot], head * sizeof(float));
+  std::memcpy(out + head, &slots_[0], (count - head) * sizeof(float));
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The slots copied stay ours while the writer has not claimed past first + capacity.
+  return claimed_.load(std::memory_order_relaxed) <= first + Capacity();
 }
 
-std::size_t TSampleRing::Read(float* out, std::size_t count) {
-  const std::size_t read = readIndex_.load(std::memory_order_relaxed);
-  const std::size_t taken = std::min(count, writeIndex_.load(std::memory_order_acquire) - read);
-  const std::size_t slot = read & mask_;
-  const std::size_t first = std::min(taken, Capacity() - slot);
-  std::memcpy(out, &slots_[slot], first * sizeof(float));
-  std::memcpy(out + first, &slots_[0], (taken - first) * sizeof(float));
-  readIndex_.store(read + taken, std::memory_order_release);
-  return taken;
-}
-
-std::size_t TSampleRing::Discard(std::size_t count) {
-  const std::size_t read = readIndex_.load(std::memory_order_relaxed);
-  const std::size_t skipped = std::min(count, writeIndex_.load(std::memory_order_acquire) - read);
-  readIndex_.store(read + skipped, std::memory_order_release);
-  return skipped;
-}
-
-void TSampleRing::Reset() {
-  writeIndex_.store(0, std::memory_order_relaxed);
-  readIndex_.store(0, std::memory_order_relaxed);
-  dropped_.store(0, std::memory_order_relaxed);
+void TSampleRing::Reset() noexcept {
+  claimed_.store(0, std::memory_order_relaxed);
+  written_.store(0, std::memory_order_relaxed);
 }

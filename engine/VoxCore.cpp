@@ -2,152 +2,151 @@
 
 #include <algorithm>
 
-#include "settings/Log.h"
+#include "engine/Clock.h"
+#include "engine/Wakeup.h"
 
-namespace {
-constexpr std::uint8_t kTraceLevel = 1;
-}  // namespace
 
-TVoxCore::TVoxCore(TCaptureLibrary& bass, TKeyingOutput& output, TVoxListener& listener)
-    : Timeout({[this] { Announce(TVoxEvent::kTimeoutWarning); }, [this] { TimeOut(); },
-               [this] { Announce(TVoxEvent::kLockoutEnded); }}),
-      bass_(bass),
-      output_(&output),
-      listener_(listener) {
-  TimerSound.SetOnTimer([this] { TimerSoundTimer(); });
-  TimerLED.SetOnTimer([this] { TimerLEDTimer(); });
-  timerRetry_.SetOnTimer([this] {
-    output_->Retry();
-    WatchOutput();
-  });
+TVoxCore::TVoxCore() = default;
+
+void TVoxCore::SetWakeups(TWakeup* frontEnd, TWakeup* keying, TWakeup* trace) noexcept {
+  wakeFrontEnd_ = frontEnd;
+  wakeKeying_ = keying;
+  wakeTrace_ = trace;
 }
 
-void TVoxCore::TimerSoundTimer() {
-  if (bass_.BASS_ChannelIsActive(RecordChannel) != BASS_ACTIVE_PLAYING) return;
-
-  TFFTBlock buffer{};  // a fetch that fails leaves silence, not stack garbage
-  bass_.BASS_ChannelGetData(RecordChannel, buffer.data(), BASS_DATA_FFT1024);
-  listener_.SpectrumFetched(buffer);
-  if (Log) Log->Write(kTraceLevel, "-------");
-
-  const std::int32_t level = LevelHistory.Smooth(TickLevel(buffer, BinStep));
-  listener_.LevelMeasured(level);
-  const bool loud = level >= Threshold;
-  if (Timeout.LockedOut()) {
-    Timeout.LevelWhileLockedOut(loud);
-  } else if (!muted_ && loud && !shutDown_) {
-    SquelchOn();
-  }
-  // A rig over CAT changes state on its own thread: look at it once a tick.
-  WatchOutput();
-
-  // The values it already holds: the tick schedule stays as it is.
-  TimerSound.SetEnabled(true);
-  TimerSound.SetInterval(kSoundTickMs);
+void TVoxCore::StartRecording() noexcept {
+  recordingStart_ = ring_.Written();
+  nextStepEnd_ = recordingStart_ + kStepSamples;
 }
 
-void TVoxCore::SquelchOn() {
-  if (shutDown_) return;
-  // Disable, then enable: a full period from now even when the interval is unchanged.
-  TimerLED.SetEnabled(false);
-  TimerLED.SetInterval(HangTimeMs);
-  TimerLED.SetEnabled(true);
-  const bool wasActive = TxActive;
-  TxActive = true;
-  if (!wasActive) {
-    Timeout.KeyStarted();
-    Announce(TVoxEvent::kKeyed);
-  }
-  listener_.SquelchChanged(true);
-  DriveOutput(true);
-}
-
-void TVoxCore::SquelchOff() {
-  TimerLED.SetInterval(0);
-  TimerLED.SetEnabled(false);
-  const bool wasActive = TxActive;
-  TxActive = false;
-  if (wasActive) {
-    Timeout.KeyEnded();
-    Announce(TVoxEvent::kReleased);
-  }
-  listener_.SquelchChanged(false);
-  DriveOutput(false);
-}
-
-void TVoxCore::TimeOut() {
-  Announce(TVoxEvent::kTimedOut);
-  SquelchOff();  // at once, without the hang time
-}
-
-void TVoxCore::SetMuted(bool muted) {
-  muted_ = muted;
-  if (muted) Timeout.ClearLockout();
-}
-
-void TVoxCore::Shutdown() {
-  shutDown_ = true;
-  TimerSound.SetEnabled(false);
-  timerRetry_.SetEnabled(false);
-  Timeout.Stop();
-  TimerLED.SetInterval(0);
-  TimerLED.SetEnabled(false);
-  TxActive = false;
-  listener_.SquelchChanged(false);
-  DriveOutput(false);
-}
-
-void TVoxCore::SetOutput(TKeyingOutput& output) {
-  output_ = &output;
-  failed_ = false;
-  timerRetry_.SetEnabled(false);
-  DriveOutput(TxActive);
-}
-
-void TVoxCore::OutputFailureReported() {
-  if (output_->State() != TKeyingOutput::TState::kUnavailable || output_->Failure().empty()) return;
-  failed_ = true;
-  timerRetry_.SetEnabled(true);
-}
-
-void TVoxCore::DriveOutput(bool keyed) {
-  output_->SetKeyed(keyed);
-  WatchOutput();
-}
-
-// A failure is reported once and retried in the background until the output
-// works again, which is reported once too. A port that was never open has no
-// failure to report: keying just has nowhere to go.
-void TVoxCore::WatchOutput() {
-  const TKeyingOutput::TState state = output_->State();
-  if (state == TKeyingOutput::TState::kUnavailable) {
-    if (!failed_) {
-      const std::string reason = output_->Failure();
-      if (!reason.empty()) {
-        failed_ = true;
-        timerRetry_.SetEnabled(true);
-        Announce(TVoxEvent::kOutputFailed, reason);
-      }
-    }
-  } else if (failed_) {
-    failed_ = false;
-    timerRetry_.SetEnabled(false);
-    Announce(TVoxEvent::kOutputBack, output_->Describe());
-  }
-  if (state != lastState_) {
-    lastState_ = state;
-    listener_.OutputChanged();
+void TVoxCore::TakeSamples(const float* samples, std::size_t count) noexcept {
+  ring_.Write(samples, count);
+  const std::uint64_t written = ring_.Written();
+  while (written >= nextStepEnd_) {
+    // The newest 1024 samples of this step; before the recording began, silence.
+    const std::uint64_t frameStart =
+        nextStepEnd_ >= TSpectrumAnalyzer::kFrameSize ? nextStepEnd_ - TSpectrumAnalyzer::kFrameSize : 0;
+    const std::uint64_t firstHeard = std::max(frameStart, recordingStart_);
+    const std::size_t silent = static_cast<std::size_t>(firstHeard - frameStart) +
+                               (TSpectrumAnalyzer::kFrameSize - static_cast<std::size_t>(nextStepEnd_ - frameStart));
+    std::fill_n(frame_.begin(), silent, 0.0f);
+    if (!ring_.Read(firstHeard, frame_.data() + silent, TSpectrumAnalyzer::kFrameSize - silent))
+      frame_.fill(0.0f);  // a block larger than the ring: what it pushed out is gone
+    analyzer_.Analyze(frame_.data(), spectrum_);
+    Step(spectrum_);
+    nextStepEnd_ += kStepSamples;
   }
 }
 
-void TVoxCore::Announce(TVoxEvent event, const std::string& detail) {
-  switch (event) {
-    case TVoxEvent::kKeyed:
-    case TVoxEvent::kReleased: break;  // the trace log has its tick lines
-    default:
-      if (Log) Log->Write(kTraceLevel, VoxEventText(event, detail));
+void TVoxCore::Step(const TFFTBlock& spectrum) noexcept {
+  const std::int64_t now = MonotonicNs();
+  steps_.fetch_add(1, std::memory_order_relaxed);
+  demand_.LastStepNs.store(now, std::memory_order_relaxed);
+  if (tracing_.load(std::memory_order_relaxed)) traceStamps_.Push(WallClockNs());
+
+  // The keying thread released for want of audio: start from released.
+  if (demand_.DroppedForNoAudio.exchange(false, std::memory_order_relaxed) && keyed_) {
+    keyed_ = false;
+    demand_.Keyed.store(false, std::memory_order_relaxed);
+    warning_.store(false, std::memory_order_relaxed);
   }
-  listener_.Event(event, detail);
+
+  latestSpectrum_.Back() = spectrum;
+  latestSpectrum_.Publish();
+  const std::int32_t level = history_.Smooth(TickLevel(spectrum, binStep_.load(std::memory_order_relaxed)));
+  level_.store(level, std::memory_order_relaxed);
+
+  const bool loud = level >= threshold_.load(std::memory_order_relaxed);
+  const bool muted = muted_.load(std::memory_order_relaxed);
+  mutedSteps_ = muted ? mutedSteps_ + 1 : 0;
+  const bool wasKeyed = keyed_;
+  bool triggered = false;
+  if (lockedOut_.load(std::memory_order_relaxed)) {
+    CountLockout(loud);
+  } else if (!muted && loud && !shutDown_.load(std::memory_order_relaxed)) {
+    Key(now);
+    triggered = true;
+  }
+  if (!keyed_ || !wasKeyed) return;  // the time-out counts from the step after the key
+  CountTimeout();
+  if (!keyed_ || triggered) return;
+  ++stepsSinceTrigger_;
+  if (hangSteps_ > 0 && stepsSinceTrigger_ >= hangSteps_) Release();
+}
+
+void TVoxCore::Key(std::int64_t nowNs) noexcept {
+  const unsigned hangMs = hangMs_.load(std::memory_order_relaxed);
+  hangSteps_ = (hangMs + kStepMs - 1) / kStepMs;
+  stepsSinceTrigger_ = 0;
+  demand_.HangMs.store(hangMs, std::memory_order_relaxed);
+  if (!keyed_) {
+    keyed_ = true;
+    keyedSteps_ = 0;
+    const unsigned limit = limitSeconds_.load(std::memory_order_relaxed);
+    limitSteps_ = std::uint64_t(limit) * kStepsPerSecond;
+    demand_.KeyedSinceNs.store(nowNs, std::memory_order_relaxed);
+    demand_.LimitSeconds.store(limit, std::memory_order_relaxed);
+    demand_.Keyed.store(true, std::memory_order_release);
+    Tell(TVoxEvent::kKeyed);
+  }
+  demand_.Triggers.fetch_add(1, std::memory_order_release);
+  WakeKeying();
+}
+
+void TVoxCore::Release() noexcept {
+  keyed_ = false;
+  warning_.store(false, std::memory_order_relaxed);
+  demand_.Keyed.store(false, std::memory_order_release);
+  WakeKeying();
+  Tell(TVoxEvent::kReleased);
+}
+
+// Counted from the key, hang time included: a warning 15 s before the
+// limit, and at the limit the output drops at once and keying stays locked
+// out until a second of quiet.
+void TVoxCore::CountTimeout() noexcept {
+  if (limitSteps_ == 0) return;
+  ++keyedSteps_;
+  const std::uint64_t warnSteps = std::uint64_t(kWarningSeconds) * kStepsPerSecond;
+  // A limit of 15 s or less has no room for a warning before it.
+  if (limitSteps_ > warnSteps && keyedSteps_ == limitSteps_ - warnSteps) {
+    warning_.store(true, std::memory_order_relaxed);
+    Tell(TVoxEvent::kTimeoutWarning);
+  }
+  if (keyedSteps_ < limitSteps_) return;
+  lockedOut_.store(true, std::memory_order_relaxed);
+  quietSteps_ = 0;
+  Tell(TVoxEvent::kTimedOut);
+  Release();
+}
+
+void TVoxCore::CountLockout(bool loud) noexcept {
+  quietSteps_ = loud ? 0 : quietSteps_ + 1;
+  if (quietSteps_ < kQuietSteps && mutedSteps_ < kMuteStepsToUnlock) return;
+  lockedOut_.store(false, std::memory_order_relaxed);
+  quietSteps_ = 0;
+  Tell(TVoxEvent::kLockoutEnded);
+}
+
+void TVoxCore::Shutdown() noexcept {
+  shutDown_.store(true, std::memory_order_relaxed);
+  demand_.Keyed.store(false, std::memory_order_release);
+  WakeKeying();
+}
+
+bool TVoxCore::TakeSpectrum(TFFTBlock& out) noexcept {
+  const bool fresh = latestSpectrum_.Update();
+  out = latestSpectrum_.Front();
+  return fresh;
+}
+
+void TVoxCore::Tell(TVoxEvent event) noexcept {
+  events_.Push({event, steps_.load(std::memory_order_relaxed)});
+  if (wakeFrontEnd_) wakeFrontEnd_->Wake();
+}
+
+void TVoxCore::WakeKeying() noexcept {
+  if (wakeKeying_) wakeKeying_->Wake();
 }
 
 std::string VoxEventText(TVoxEvent event, const std::string& detail) {
@@ -159,6 +158,8 @@ std::string VoxEventText(TVoxEvent event, const std::string& detail) {
     case TVoxEvent::kLockoutEnded: return "Transmit time-out over: keying again";
     case TVoxEvent::kOutputFailed: return "Keying output failed: " + detail;
     case TVoxEvent::kOutputBack: return "Keying output back: " + detail;
+    case TVoxEvent::kOutputChanged: return "keying output " + detail;
+    case TVoxEvent::kAudioStalled: return "No audio: released";
   }
   return {};
 }

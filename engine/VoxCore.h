@@ -1,99 +1,171 @@
 #pragma once
-// The VOX without a window: every 10 ms tick fetches the spectrum of the
-// captured audio, reduces it to one smoothed level and, with mute off and the
-// level at or above the threshold, keys the output for a hang time that every
-// further trigger starts afresh. A transmit time-out limits each transmission.
+// The VOX, clocked by its audio. Every block the capture hands over goes into
+// a ring addressed by sample number; every 441 samples (10 ms at 44.1 kHz)
+// one step runs on the capture's thread: the spectrum of the newest 1024
+// samples, its level, the mean of the last 16 step levels, the trigger, the
+// hang timer and the transmit time-out, all counted in steps. So there are
+// exactly 100 steps per second of audio, whatever the load, and a recording
+// replayed through the same steps takes the same decisions to the sample.
 //
-// Threshold, hang time and mute are plain values the front end sets: the
-// window from its controls, the service from the settings file, the replay
-// from its options. Time comes from the platform timers, which run on Qt's
-// clock in the program, on a manual clock in tests and on a simulated clock
-// in the replay. Everything here runs on the thread that drives those timers.
+// A step allocates nothing, takes no lock and makes no blocking call. What it
+// decides leaves it through atomics and queues: the keying demand for the
+// keying thread (woken when it changes, and at every trigger, which asserts
+// the output again), events for the front ends (woken when one is queued),
+// the newest level and spectrum as latest values, and a time stamp per step
+// for the trace log.
+//
+// Threshold, hang time, mute and time-out are set from any thread and taken
+// at the next step. Mute blocks new triggers; a keyed transmitter runs out its
+// hang time. A hang time of 0 never releases by itself: only the time-out
+// (or the end of the run) does.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "engine/CaptureLibrary.h"
+#include "engine/LatestValue.h"
 #include "engine/LevelMeter.h"
-#include "engine/TxTimeout.h"
-#include "engine/VoxListener.h"
-#include "platform/Timer.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/SampleRing.h"
+#include "engine/Spectrum.h"
+#include "engine/SpectrumAnalyzer.h"
+#include "engine/SpscQueue.h"
+#include "engine/VoxEvents.h"
 
-class TLog;
+class TWakeup;
 
 class TVoxCore {
  public:
-  static constexpr unsigned kSoundTickMs = 10;
-  static constexpr unsigned kRetryMs = 1000;
+  static constexpr unsigned kSampleRate = 44100;
+  static constexpr std::size_t kStepSamples = kSampleRate / 100;  // 441: 10 ms
+  static constexpr unsigned kStepMs = 10;
+  static constexpr unsigned kStepsPerSecond = 1000 / kStepMs;
+  static constexpr unsigned kDefaultTimeoutSeconds = 180;
+  static constexpr unsigned kWarningSeconds = 15;
+  // Steps below the threshold that end a time-out's lockout (1 s).
+  static constexpr unsigned kQuietSteps = kStepsPerSecond;
+  // A mute must last this many steps (1 s) to end a lockout, so a double
+  // click on the mute button cannot defeat the time-out.
+  static constexpr unsigned kMuteStepsToUnlock = kStepsPerSecond;
+  // About 3 s of audio: room for a reader that lags (the pass-through).
+  static constexpr std::size_t kRingSamples = 1u << 17;
 
-  TVoxCore(TCaptureLibrary& bass, TKeyingOutput& output, TVoxListener& listener);
+  struct TStepEvent {
+    TVoxEvent Event = TVoxEvent::kKeyed;
+    std::uint64_t Step = 0;
+  };
+
+  // What the keying thread drives. Written by the steps, read by it.
+  struct TDemand {
+    std::atomic<bool> Keyed{false};
+    // Grows at every trigger: each one asserts the output again.
+    std::atomic<std::uint64_t> Triggers{0};
+    // Monotonic clock (ns) of the newest step, and the hang time of the last trigger.
+    std::atomic<std::int64_t> LastStepNs{0};
+    std::atomic<unsigned> HangMs{0};
+    // When the transmission began (monotonic ns) and its limit (0: none).
+    std::atomic<std::int64_t> KeyedSinceNs{0};
+    std::atomic<unsigned> LimitSeconds{0};
+    // Set by the keying thread when it dropped the output because no audio
+    // came; the next step takes it back and starts from released.
+    std::atomic<bool> DroppedForNoAudio{false};
+  };
+
+  TVoxCore();
   TVoxCore(const TVoxCore&) = delete;
   TVoxCore& operator=(const TVoxCore&) = delete;
 
-  // The sound tick: channel check, fetch, spectrum to the listener, trace
-  // line, level, display, trigger, in this order.
-  void TimerSoundTimer();
-  // Keys and restarts the full hang time, so the release comes one hang time
-  // after the last trigger.
-  void SquelchOn();
-  // Releases: stops the hang timer, drops the output.
-  void SquelchOff();
-  void TimerLEDTimer() { SquelchOff(); }
+  // ---- The audio thread.
+  // Takes a captured block and runs one step for every 441 samples completed.
+  void TakeSamples(const float* samples, std::size_t count) noexcept;
+  // One step on a given spectrum (TakeSamples computes it from the ring).
+  void Step(const TFFTBlock& spectrum) noexcept;
 
-  // Mute blocks new triggers; a keyed transmitter runs out its hang time. It
-  // also ends a time-out lockout.
-  void SetMuted(bool muted);
-  bool Muted() const { return muted_; }
+  // ---- Control, from any thread; taken at the next step.
+  void SetThreshold(std::int32_t level) noexcept { threshold_.store(level, std::memory_order_relaxed); }
+  std::int32_t Threshold() const noexcept { return threshold_.load(std::memory_order_relaxed); }
+  // Taken at each trigger: a running hang time is not changed.
+  void SetHangTimeMs(unsigned ms) noexcept { hangMs_.store(ms, std::memory_order_relaxed); }
+  unsigned HangTimeMs() const noexcept { return hangMs_.load(std::memory_order_relaxed); }
+  void SetMuted(bool muted) noexcept { muted_.store(muted, std::memory_order_relaxed); }
+  bool Muted() const noexcept { return muted_.load(std::memory_order_relaxed); }
+  // 0 switches the time-out off; taken when a transmission starts.
+  void SetTimeoutSeconds(unsigned seconds) noexcept { limitSeconds_.store(seconds, std::memory_order_relaxed); }
+  unsigned TimeoutSeconds() const noexcept { return limitSeconds_.load(std::memory_order_relaxed); }
+  // Which spectrum entries the level reads (the display's bin step).
+  void SetBinStep(int step) noexcept { binStep_.store(step, std::memory_order_relaxed); }
+  // Quitting is final: from the next step on nothing keys, and the demand is released now.
+  void Shutdown() noexcept;
+  bool IsShutDown() const noexcept { return shutDown_.load(std::memory_order_relaxed); }
+  // A new recording: the spectrum forgets the audio before it. Only while
+  // no audio thread runs (the source stopped).
+  void StartRecording() noexcept;
 
-  // Quitting is final: from here on nothing keys, and the output is dropped.
-  void Shutdown();
-  bool IsShutDown() const { return shutDown_; }
+  // ---- Observation, from any thread.
+  bool Keyed() const noexcept { return demand_.Keyed.load(std::memory_order_relaxed); }
+  bool LockedOut() const noexcept { return lockedOut_.load(std::memory_order_relaxed); }
+  bool TimeoutWarning() const noexcept { return warning_.load(std::memory_order_relaxed); }
+  std::int32_t Level() const noexcept { return level_.load(std::memory_order_relaxed); }
+  std::uint64_t Steps() const noexcept { return steps_.load(std::memory_order_relaxed); }
+  const TSampleRing& Samples() const { return ring_; }
+  TDemand& Demand() { return demand_; }
 
-  // What the output does now, and whether its failure has been reported.
-  TKeyingOutput::TState OutputState() const { return output_->State(); }
-  bool OutputFailed() const { return failed_; }
-  const TKeyingOutput& Output() const { return *output_; }
-  // Swaps the output (new PTT settings): the old one must already be closed.
-  void SetOutput(TKeyingOutput& output);
-  // The front end has already told the user why the output failed (its
-  // start-up box or line): retry it in the background without a second report.
-  void OutputFailureReported();
+  // ---- Consumers, one thread each.
+  // The newest spectrum (the front end's frame); true when it is new.
+  bool TakeSpectrum(TFFTBlock& out) noexcept;
+  // Events in the order of the steps.
+  bool NextEvent(TStepEvent& event) noexcept { return events_.Pop(event); }
+  // The wall-clock time (ns since the epoch) of each step, while tracing is on.
+  void SetTracing(bool on) noexcept { tracing_.store(on, std::memory_order_relaxed); }
+  bool NextTraceStamp(std::int64_t& ns) noexcept { return traceStamps_.Pop(ns); }
+  std::uint64_t LostTraceStamps() const noexcept { return traceStamps_.Refused(); }
 
-  bool LockedOut() const { return Timeout.LockedOut(); }
-  bool TimeoutWarning() const { return Timeout.Warning(); }
-
-  // The 10 ms tick and the hang timer. TimerSound runs from creation; TimerLED
-  // is stopped with the hang time set once start-up is done.
-  TTimer TimerSound{kSoundTickMs, true};
-  TTimer TimerLED{1000, true};
-
-  // Plain values the front end sets.
-  std::int32_t Threshold = 10;  // in level units, 0..100
-  unsigned HangTimeMs = 1000;   // taken at each trigger
-  int BinStep = 2;              // which spectrum entries the level reads
-  HRECORD RecordChannel = 0;    // set once recording has started
-  TLog* Log = nullptr;          // the trace log; none in the replay
-
-  bool TxActive = false;
-  TLevelHistory LevelHistory;
-  TTxTimeout Timeout;
+  // Who is woken: the front end for events, the keying thread for the
+  // demand, the trace writer for stamps. Set before the audio starts.
+  void SetWakeups(TWakeup* frontEnd, TWakeup* keying, TWakeup* trace) noexcept;
 
  private:
-  void Announce(TVoxEvent event, const std::string& detail = {});
-  void DriveOutput(bool keyed);
-  void WatchOutput();
-  void TimeOut();
+  void Key(std::int64_t nowNs) noexcept;
+  void Release() noexcept;
+  void CountTimeout() noexcept;
+  void CountLockout(bool loud) noexcept;
+  void Tell(TVoxEvent event) noexcept;
+  void WakeKeying() noexcept;
 
-  TCaptureLibrary& bass_;
-  TKeyingOutput* output_;
-  TVoxListener& listener_;
-  bool muted_ = false;
-  bool shutDown_ = false;
-  bool failed_ = false;
-  TKeyingOutput::TState lastState_ = TKeyingOutput::TState::kIdle;
-  TTimer timerRetry_{kRetryMs, false};
+  // Settings.
+  std::atomic<std::int32_t> threshold_{10};
+  std::atomic<unsigned> hangMs_{1000};
+  std::atomic<bool> muted_{false};
+  std::atomic<unsigned> limitSeconds_{kDefaultTimeoutSeconds};
+  std::atomic<int> binStep_{2};
+  std::atomic<bool> shutDown_{false};
+  std::atomic<bool> tracing_{false};
+
+  // The audio thread's own state.
+  TSampleRing ring_{kRingSamples};
+  TSpectrumAnalyzer analyzer_;
+  std::uint64_t recordingStart_ = 0;  // sample number where the recording began
+  std::uint64_t nextStepEnd_ = kStepSamples;
+  std::array<float, TSpectrumAnalyzer::kFrameSize> frame_{};
+  TFFTBlock spectrum_{};
+  TLevelHistory history_;
+  bool keyed_ = false;
+  std::uint64_t stepsSinceTrigger_ = 0;
+  std::uint64_t hangSteps_ = 0;  // of the last trigger; 0: no release
+  std::uint64_t keyedSteps_ = 0;
+  std::uint64_t limitSteps_ = 0;  // of this transmission; 0: no time-out
+  unsigned quietSteps_ = 0;
+  unsigned mutedSteps_ = 0;
+
+  // Published.
+  TDemand demand_;
+  std::atomic<bool> lockedOut_{false};
+  std::atomic<bool> warning_{false};
+  std::atomic<std::int32_t> level_{0};
+  std::atomic<std::uint64_t> steps_{0};
+  TLatestValue<TFFTBlock> latestSpectrum_;
+  TSpscQueue<TStepEvent> events_{4096};
+  TSpscQueue<std::int64_t> traceStamps_{8192};
+  TWakeup* wakeFrontEnd_ = nullptr;
+  TWakeup* wakeKeying_ = nullptr;
+  TWakeup* wakeTrace_ = nullptr;
 };
-
-// The status line of an event, for the service, the log and the replay.
-std::string VoxEventText(TVoxEvent event, const std::string& detail);

@@ -23,7 +23,3 @@ constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }
 
-// One spectrum fetch: entries 0..511 are the magnitudes of a 1024-point FFT,
-// entry 512 is always 0. Readers use entries 5 + i * BinStep.
-constexpr int kFFTBlockSize = 513;
-using TFFTBlock = std::array<float, kFFTBlockSize>;

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 struct s_rig;
 

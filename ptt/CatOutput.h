@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TCatLink;
 

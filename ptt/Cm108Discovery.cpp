@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/TextCase.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 namespace {
 

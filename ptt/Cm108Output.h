@@ -23,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TCm108Output : public TKeyingOutput {
  public:

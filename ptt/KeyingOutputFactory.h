@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ComPort.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 #include "ptt/PttSettings.h"
 
 // The output is made closed; the caller calls Open(). A serial output drives

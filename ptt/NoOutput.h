@@ -1,7 +1,7 @@
 #pragma once
 // Watch only: the VOX decides as usual, and nothing is ever keyed.
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TNoOutput final : public TKeyingOutput {
  public:

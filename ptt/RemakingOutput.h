@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TRemakingOutput final : public TKeyingOutput {
  public:

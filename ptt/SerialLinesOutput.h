@@ -30,7 +30,7 @@
 #include <string>
 
 #include "platform/ComPort.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 #include "ptt/LineRole.h"
 
 class TSerialLinesOutput final : public TKeyingOutput {

@@ -2,22 +2,18 @@
 
 TRecordingInput::TRecordingInput(TRecording recording) : recording_(std::move(recording)) {}
 
-bool TRecordingInput::Initialize() {
-  initialized_ = true;
+bool TRecordingInput::Open() {
+  opened_ = true;
   return true;
 }
 
-void TRecordingInput::Terminate() {
+void TRecordingInput::Close() {
   Stop();
-  initialized_ = false;
+  opened_ = false;
 }
 
-bool TRecordingInput::CanRecord(double sampleRate) {
-  return initialized_ && sampleRate == TRecording::kSampleRate;
-}
-
-bool TRecordingInput::Start(double sampleRate, TBlockHandler handler, void* context) {
-  if (!CanRecord(sampleRate) || running_ || atEnd_ || !handler) return false;
+bool TRecordingInput::Start(TBlockHandler handler, void* context) {
+  if (!opened_ || running_ || atEnd_ || !handler) return false;
   handler_ = handler;
   context_ = context;
   running_ = true;
@@ -30,6 +26,11 @@ void TRecordingInput::Stop() {
   context_ = nullptr;
 }
 
+TAudioSource::TState TRecordingInput::State() {
+  if (running_) return TState::kRunning;
+  return atEnd_ ? TState::kEnded : TState::kStopped;
+}
+
 std::size_t TRecordingInput::DeliverBlock(std::size_t frames) {
   if (!running_ || frames == 0) return 0;
   if (block_.size() < frames) block_.resize(frames);
@@ -40,6 +41,6 @@ std::size_t TRecordingInput::DeliverBlock(std::size_t frames) {
     return 0;
   }
   delivered_ += got;
-  if (!handler_(block_.data(), got, context_)) Stop();
+  handler_(block_.data(), got, context_);
   return got;
 }

@@ -1,56 +1,41 @@
 #include "replay/ReplayRun.h"
 
-#include <memory>
-
-#include "engine/PortAudioCapture.h"
 #include "engine/VoxCore.h"
-#include "platform/SimulatedClock.h"
-#include "ptt/NoOutput.h"
 #include "replay/RecordingInput.h"
 
 namespace {
 
-constexpr std::size_t kFramesPerTick = TPortAudioCapture::kSampleRate / 100;  // 441: 10 ms
-
-class TTraceListener final : public TVoxListener {
- public:
-  void LevelMeasured(std::int32_t level) override { lastLevel = level; }
-  void Event(TVoxEvent event, const std::string&) override {
-    if (event == TVoxEvent::kTimedOut) timedOut = true;
-  }
-  std::int32_t lastLevel = 0;
-  bool timedOut = false;
-};
+void FeedCore(const float* samples, std::size_t count, void* core) {
+  static_cast<TVoxCore*>(core)->TakeSamples(samples, count);
+}
 
 }  // namespace
 
+// The same steps as the live program, on the file's samples: one step for
+// every 441 of them, each at its own sample time. A tail shorter than a step
+// makes no step, as it would make none live.
 TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
-  TSimulatedClock clock;  // before every timer of the core
-  auto owned = std::make_unique<TRecordingInput>(std::move(recording));
-  TRecordingInput& feed = *owned;
-  TPortAudioCapture capture(std::move(owned));
-  TNoOutput output;  // replays key nothing: the trace reads the core's keying state
-  TTraceListener listener;
-  TVoxCore vox(capture, output, listener);
-
-  capture.BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
-  capture.BASS_RecordInit(-1);
-  vox.RecordChannel = capture.BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
-  vox.Threshold = settings.threshold;
-  vox.HangTimeMs = settings.hangTimeMs;
-  vox.Timeout.LimitSeconds = settings.timeOutS;
-  // As the live program after its start-up: idle, the hang timer stopped.
-  vox.TimerLED.SetEnabled(false);
-  vox.TimerLED.SetInterval(settings.hangTimeMs);
+  TRecordingInput feed(std::move(recording));
+  TVoxCore vox;
+  vox.SetThreshold(settings.threshold);
+  vox.SetHangTimeMs(settings.hangTimeMs);
+  vox.SetTimeoutSeconds(settings.timeOutS);
 
   TTickTrace trace;
-  trace.Reserve(feed.Recording().ExpectedSamples() / kFramesPerTick + 1);
-  while (feed.DeliverBlock(kFramesPerTick) > 0) {
-    listener.timedOut = false;
-    clock.Advance(TVoxCore::kSoundTickMs);
-    trace.Add({clock.Now() / 1000.0, listener.lastLevel, settings.threshold, vox.TxActive,
-               listener.timedOut || vox.LockedOut()});
+  trace.Reserve(feed.Recording().ExpectedSamples() / TVoxCore::kStepSamples + 1);
+  feed.Open();
+  vox.StartRecording();
+  feed.Start(&FeedCore, &vox);
+  std::uint64_t steps = 0;
+  while (feed.DeliverBlock(TVoxCore::kStepSamples) > 0) {
+    if (vox.Steps() == steps) continue;
+    steps = vox.Steps();
+    bool timedOut = false;
+    TVoxCore::TStepEvent event;
+    while (vox.NextEvent(event)) timedOut = timedOut || event.Event == TVoxEvent::kTimedOut;
+    trace.Add({double(steps) * TVoxCore::kStepMs / 1000.0, vox.Level(), settings.threshold, vox.Keyed(),
+               timedOut || vox.LockedOut()});
   }
-  capture.BASS_Free();
+  feed.Close();
   return trace;
 }

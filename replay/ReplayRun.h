@@ -1,8 +1,8 @@
 #pragma once
-// A recording run through the VOX core: capture blocks fed from the file,
-// the 10 ms tick on a simulated clock, the same spectrum, level, threshold,
-// hang time and time-out as the live program, without mute and without any
-// keying output; as fast as the machine can.
+// A recording run through the VOX core: the file's samples fed as capture
+// blocks, the same steps, spectrum, level, threshold, hang time and time-out
+// as the live program, without mute and without any keying output; as fast
+// as the machine can.
 
 #include "replay/Recording.h"
 #include "replay/TickTrace.h"

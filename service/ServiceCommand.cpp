@@ -8,49 +8,33 @@
 #include <thread>
 #include <string>
 
-#include "engine/AudioDevice.h"
-#include "engine/CaptureRecovery.h"
-#include "engine/PortAudioCapture.h"
-#include "platform/IniFile.h"
+#include "audio/PortAudioSource.h"
 #include "platform/Process.h"
 #include "platform/SignalPipe.h"
 #include "platform/SingleInstance.h"
-#include "platform/Timer.h"
-#include "settings/ConfigPath.h"
-#include "service/StatusLines.h"
 #include "ptt/KeyingOutputFactory.h"
+#include "service/StatusLines.h"
 #include "service/TalmoService.h"
-#include "settings/Config.h"
-#include "settings/VoxSettings.h"
+#include "settings/ConfigPath.h"
+#include "station/Station.h"
 
 int RunHeadless(int argc, char** argv, const TCommandLine& line) {
   QCoreApplication app(argc, argv);
+  const std::string iniFileName = ConfigFilePath(line.Params, WorkingDirectory());
   // One program per settings file: a second one touches neither the port nor the file.
-  TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
+  TSingleInstance instance(iniFileName);
   if (!instance.Acquire()) {
     std::fprintf(stderr, "TALMO is already running with %s\n", instance.File().c_str());
     return TSingleInstance::kAlreadyRunningStatus;
   }
-  TPortAudioCapture bass;
-  // The sound input the settings name ([AUDIO] DEVICE), before start-up records.
-  bass.SelectDevice(ReadAudioDevice(TIniFile(ConfigFilePath(line.Params, WorkingDirectory()))));
-  TTalmoService service(bass, line.Params);
-  // Reopens capture that ends; its lines go to standard error with the others.
-  TStatusLines captureStatus;
-  TTimer timerCapture{TCaptureRecovery::kCheckMs, false};
-  TCaptureRecovery captureRecovery(bass, timerCapture, [&captureStatus](const std::string& text) {
-    captureStatus.Say(text);
-  });
-  TProcess::SetTeardown([&service, &captureRecovery] {
-    captureRecovery.Stop();
-    service.Stop();
-  });
+  TStation station(std::make_unique<TPortAudioSource>());
+  TTalmoService service(station);
+  TProcess::SetTeardown([&service] { service.Stop(); });
 
   // A logout, a shutdown or systemctl stop ends the service the normal way.
   TSignalPipe signalPipe([&app](int) { app.quit(); });
-  const int startStatus = service.Start();
+  const int startStatus = service.Start(iniFileName, WorkingDirectory() + "TALMO.Log");
   if (startStatus != 0) TProcess::End(startStatus);
-  captureRecovery.Start();
   app.exec();
   TProcess::RunTeardown();
   return 0;
@@ -62,12 +46,10 @@ namespace {
 // idle state. The file is only read. Throws when the output cannot open.
 std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TComPort& port,
                                                     TStatusLines& status) {
-  const std::string iniFileName = ConfigFilePath(line.Params, WorkingDirectory());
-  const TVoxSettings settings = ReadVoxSettings(iniFileName);
-  const TIniFile iniFile(iniFileName);
-  const TPttSettings ptt = ReadPttSettings(iniFile, [&status](const std::string& text) { status.Say(text); });
-  std::unique_ptr<TKeyingOutput> output =
-      MakeConfiguredOutput(ptt, port, settings.ComPort, settings.BaudRate, CaptureCardOf(ReadAudioDevice(iniFile)));
+  const TStationSettings settings = ReadStationSettings(ConfigFilePath(line.Params, WorkingDirectory()),
+                                                        [&status](const std::string& text) { status.Say(text); });
+  std::unique_ptr<TKeyingOutput> output = MakeConfiguredOutput(settings.Ptt, port, settings.Vox.ComPort,
+                                                               settings.Vox.BaudRate, CaptureCardOf(settings.Device));
   output->Open();
   return output;
 }

@@ -2,117 +2,70 @@
 
 #include <exception>
 
-#include "platform/IniFile.h"
-#include "ptt/KeyingOutputFactory.h"
-#include "ptt/SerialLinesOutput.h"
-#include "settings/Config.h"
-#include "settings/ConfigPath.h"
-#include "settings/VoxSettings.h"
-
 namespace {
-constexpr DWORD kSampleRate = 44100;
-constexpr unsigned kMsPerDelayStep = 20;
+constexpr std::uint8_t kLogLevel = 1;
 }  // namespace
 
-TTalmoService::TTalmoService(TCaptureLibrary& bass, std::vector<std::string> params)
-    : Output(std::make_unique<TSerialLinesOutput>(ComPort)),
-      Vox(bass, *Output, *this),
-      bass_(bass),
-      params_(std::move(params)) {}
+TTalmoService::TTalmoService(TStation& station) : station_(station) { station_.AddListener(*this); }
 
-TTalmoService::~TTalmoService() { Stop(); }
+TTalmoService::~TTalmoService() {
+  Stop();
+  station_.RemoveListener(*this);
+}
 
-int TTalmoService::Start() {
+int TTalmoService::Start(const std::string& iniFileName, const std::string& logFileName) {
   status_.Say("TALMO starting without a window");
-  bass_.BASS_Init(-1, kSampleRate, 0, nullptr, nullptr);
-
-  const std::string workDir = WorkingDirectory();
-  log_.FileName = workDir + "TALMO.Log";
-  log_.Level = 1;
-  iniFileName_ = ConfigFilePath(params_, workDir);
-  const TVoxSettings settings = ReadVoxSettings(iniFileName_);
-  traceEnabled_ = settings.TraceEnabled;
-  log_.SetEnabled(traceEnabled_);
-  gain_ = settings.Gain;
-  delay_ = settings.Delay;
-  WriteParameterBlock(log_, {iniFileName_, traceEnabled_, settings.ComPort, settings.BaudRate, gain_, delay_});
-  const TIniFile iniFile(iniFileName_);
-  ptt_ = ReadPttSettings(iniFile, [this](const std::string& text) { Report(text); });
-  device_ = ReadAudioDevice(iniFile);
-  Vox.Timeout.LimitSeconds = static_cast<unsigned>(ptt_.Timeout);
-  status_.Say("settings read from " + iniFileName_ + ": threshold " + std::to_string(gain_) + ", hang time " +
-              std::to_string(delay_ * kMsPerDelayStep) + " ms, trace " + (traceEnabled_ ? "on" : "off"));
-
-  Vox.Log = &log_;
-  Vox.Threshold = gain_;
-  Vox.HangTimeMs = static_cast<unsigned>(delay_) * kMsPerDelayStep;
-  OpenOutput(settings.ComPort, settings.BaudRate);
-  Vox.LevelHistory.Clear();
-  if (!StartCapture()) return 1;
-  Vox.TxActive = false;
-  Vox.TimerLED.SetEnabled(false);
-  Vox.TimerLED.SetInterval(Vox.HangTimeMs);
-  return 0;
+  station_.SetCaptureReport([this](const std::string& text) { status_.Say(text); });
+  station_.ReadSettings(iniFileName, logFileName, [this](const std::string& text) { status_.Say(text); });
+  const TVoxSettings& vox = station_.Settings().Vox;
+  status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Gain) + ", hang time " +
+              std::to_string(HangTimeOfDelay(vox.Delay)) + " ms, trace " + (vox.TraceEnabled ? "on" : "off"));
+  OpenOutput();
+  return StartCapture();
 }
 
-void TTalmoService::Report(const std::string& text) {
-  status_.Say(text);
-  log_.Write(1, text);
-}
-
-void TTalmoService::OpenOutput(const std::string& portName, int baudRate) {
-  std::unique_ptr<TKeyingOutput> made =
-      MakeConfiguredOutput(ptt_, ComPort, portName, baudRate, CaptureCardOf(device_));
-  Vox.SetOutput(*made);
-  Output = std::move(made);
+void TTalmoService::OpenOutput() {
   try {
-    Output->Open();
-    status_.Say("keying output open: " + Output->Describe());
+    station_.OpenOutput();
+    status_.Say("keying output open: " + station_.Output().Describe());
   } catch (const std::exception& error) {
-    status_.Say("keying output not available, retrying every second: " + std::string(error.what()));
-    Vox.OutputFailureReported();
+    const std::string text = "keying output not available, retrying every second: " + std::string(error.what());
+    status_.Say(text);
+    station_.Log().Write(kLogLevel, text);
   }
 }
 
-bool TTalmoService::StartCapture() {
-  if (!bass_.BASS_RecordInit(-1)) {
-    status_.Say("Can not initialize sound device");
-    return false;
+int TTalmoService::StartCapture() {
+  switch (station_.StartCapture()) {
+    case TStation::TCaptureStart::kRecording: status_.Say("capture started"); return 0;
+    case TStation::TCaptureStart::kWaiting:
+      // The recovery says the device is missing and looks for it.
+      status_.Say("capture waiting for " + AudioDeviceValue(station_.Settings().Device));
+      return 0;
+    case TStation::TCaptureStart::kNoSoundSystem: status_.Say("Can not initialize sound device"); return 1;
+    case TStation::TCaptureStart::kCannotRecord: status_.Say("Can not start recording"); return 1;
   }
-  Vox.RecordChannel = bass_.BASS_RecordStart(kSampleRate, 1, 0, &RecordProc, nullptr);
-  if (Vox.RecordChannel == 0) {
-    status_.Say("Can not start recording");
-    return false;
-  }
-  // A device chosen by name may be missing: the recovery says so and looks for it.
-  if (device_.IsDefault() || bass_.BASS_ChannelIsActive(Vox.RecordChannel) == BASS_ACTIVE_PLAYING)
-    status_.Say("capture started");
-  else
-    status_.Say("capture waiting for " + AudioDeviceValue(device_));
-  return true;
+  return 1;
 }
 
 int TTalmoService::Stop() {
   if (stopped_) return 0;
   stopped_ = true;
-  Vox.Shutdown();
+  station_.StopKeying();
   int statusCode = 0;
   try {
-    std::vector<TIniEntry> more = PttSettingsEntries(ptt_);
-    more.push_back(AudioDeviceSetting(device_));
-    WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_}, more);
-    status_.Say("settings written to " + iniFileName_);
+    station_.Save();
+    status_.Say("settings written to " + station_.Settings().IniFileName);
   } catch (const std::exception& error) {
     status_.Say(error.what());
     statusCode = 1;
   }
-  Output->Close();
-  ComPort.Close();
-  bass_.BASS_Free();
+  station_.Close();
   status_.Say("stopped");
   return statusCode;
 }
 
-void TTalmoService::Event(TVoxEvent event, const std::string& detail) {
-  status_.Say(VoxEventText(event, detail));
+void TTalmoService::VoxEvent(const TVoxEventRecord& record) {
+  if (record.Event == TVoxEvent::kOutputChanged) return;
+  status_.Say(VoxEventText(record.Event, record.Detail));
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <ctime>
 
-TLog* AppLog = nullptr;
 
 namespace {
 
@@ -51,13 +50,17 @@ void TLog::SetEnabled(bool Value) noexcept {
 }
 
 void TLog::Write(std::uint8_t MsgLevel, std::string_view Text) noexcept {
+  WriteAt(std::time(nullptr), MsgLevel, Text);
+}
+
+void TLog::WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept {
   if (!FEnabled || MsgLevel > Level) return;
 
   int Fd = ::open(FileName.c_str(), kCommonFlags | O_APPEND);
   if (Fd < 0) Fd = OpenFresh(FileName.c_str());
   if (Fd < 0) return;
 
-  const std::time_t Now = std::time(nullptr);
+  const std::time_t Now = When;
   std::tm Local{};
   char Stamp[256];
   const std::size_t StampLength =

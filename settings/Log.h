@@ -5,6 +5,7 @@
 // SetEnabled or Write: a lost line must not stop the start-up or the tick.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,12 @@ class TLog {
   // above Level; recreates a file deleted meanwhile. Allocates nothing and
   // never blocks on a FIFO: it runs on the 10 ms sound tick.
   void Write(std::uint8_t MsgLevel, std::string_view Text) noexcept;
+  // The same, stamped with the given time rather than now (a step's lines are
+  // written a little after the step). Safe from several threads: each line is
+  // one append.
+  void WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept;
 
  private:
   bool FEnabled = false;
 };
 
-// The program's one log, created at start-up and kept until the process ends.
-extern TLog* AppLog;

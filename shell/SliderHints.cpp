@@ -7,9 +7,10 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/Spectrum.h"
 #include "engine/LevelMeter.h"
 #include "platform/TrackBar.h"
-#include "shell/VoxPanel.h"
+#include "station/StationSettings.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/Spectrum.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
-#include "engine/PortAudioCapture.h"
+#include "audio/PortAudioSource.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -18,10 +19,14 @@ constexpr int kLevelMax = 100;
 constexpr int kBinStep = 2;
 constexpr const char* kNotAvailable = "Not available";
 
-std::unique_ptr<TPortAudioCapture> SoundCardCapture(const TAudioDevice& device) {
-  auto capture = std::make_unique<TPortAudioCapture>();
-  capture->SelectDevice(device);
+std::unique_ptr<TAudioSource> SoundCardCapture(const TAudioDevice& device) {
+  auto capture = std::make_unique<TPortAudioSource>();
+  capture->SetDevice(device);
   return capture;
+}
+
+void FeedMeter(const float* samples, std::size_t count, void* meter) {
+  static_cast<TVoxCore*>(meter)->TakeSamples(samples, count);
 }
 
 QString ItemText(const TAudioDeviceChoice& choice) {
@@ -90,27 +95,30 @@ void TSoundSettingsDialog::Listen(int row) {
   StopListening();  // first: the device may take one recording at a time
   if (row < 0) return;
   capture_ = makeCapture_(ParseAudioDevice(Choice()));
-  capture_->BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
-  if (capture_->BASS_RecordInit(-1))
-    channel_ = capture_->BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
+  if (!meter_) {
+    meter_ = std::make_unique<TVoxCore>();
+    meter_->Shutdown();  // it measures, it never keys
+  }
+  meter_->StartRecording();
+  if (capture_->Open() && capture_->CanRecord()) capture_->Start(&FeedMeter, meter_.get());
   ShowLevel();
   levelTimer_.SetEnabled(true);
 }
 
 void TSoundSettingsDialog::StopListening() {
   levelTimer_.SetEnabled(false);
+  if (capture_) capture_->Close();
   capture_.reset();
-  channel_ = 0;
 }
 
 void TSoundSettingsDialog::ShowLevel() {
-  if (!capture_ || capture_->BASS_ChannelIsActive(channel_) != BASS_ACTIVE_PLAYING) {
+  if (!capture_ || capture_->State() != TAudioSource::TState::kRunning) {
     levelBar_->setValue(0);
     status_->setText(kNotAvailable);
     return;
   }
   TFFTBlock spectrum{};
-  capture_->BASS_ChannelGetData(channel_, spectrum.data(), BASS_DATA_FFT1024);
+  meter_->TakeSpectrum(spectrum);
   levelBar_->setValue(std::clamp(TickLevel(spectrum, kBinStep), 0, kLevelMax));
   status_->clear();
 }

@@ -7,29 +7,30 @@
 // own capture can have a device that takes one recording only.
 
 #include <QDialog>
+
+#include "engine/AudioSource.h"
+#include "engine/VoxCore.h"
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/AudioDeviceList.h"
-#include "engine/CaptureLibrary.h"
+#include "audio/AudioDeviceList.h"
 #include "platform/Timer.h"
 
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class TPortAudioCapture;
 struct TAudioDevice;
 
 class TSoundSettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Makes the capture that shows a device's level (the sound card's by default).
-  using TCaptureMaker = std::function<std::unique_ptr<TPortAudioCapture>(const TAudioDevice&)>;
+  // Makes the source that shows a device's level (the sound card's by default).
+  using TCaptureMaker = std::function<std::unique_ptr<TAudioSource>(const TAudioDevice&)>;
 
   static constexpr unsigned kLevelIntervalMs = 50;
 
@@ -63,8 +64,9 @@ class TSoundSettingsDialog : public QDialog {
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   TTimer levelTimer_{kLevelIntervalMs, false};
-  std::unique_ptr<TPortAudioCapture> capture_;
-  HRECORD channel_ = 0;
+  // The level of the device on trial comes from a core of its own, which keys nothing.
+  std::unique_ptr<TVoxCore> meter_;
+  std::unique_ptr<TAudioSource> capture_;
 };
 
 // Runs the dialog modally over the devices found now; the chosen DEVICE value

@@ -12,7 +12,6 @@
 #include "platform/Handler.h"
 #include "platform/PaintBox.h"
 #include "platform/TrackBar.h"
-#include "ptt/SerialLinesOutput.h"
 #include "shell/SliderHints.h"
 
 namespace {
@@ -24,21 +23,20 @@ constexpr int kDesignedTop = 71;
 constexpr int kFontPointSize = 8;
 }  // namespace
 
-TTalmoForm::TTalmoForm(TCaptureLibrary& bass, std::vector<std::string> params)
-    : SpectrumPaintBox(new TPaintBox(this)),
-      SquelchTrack(new TTrackBar(this)),
+TTalmoForm::TTalmoForm(TStation& station, std::vector<std::string> params)
+    : Station(station),
+      SpectrumPaintBox(new TPaintBox(this)),
+      ComPort(station.Port()),
+      GainTrack(new TTrackBar(this)),
       DelayTrack(new TTrackBar(this)),
       LED(new TLed(this)),
-      Label1(new QLabel(this)),
-      Label2(new QLabel(this)),
+      GainLabel(new QLabel(this)),
+      DelayLabel(new QLabel(this)),
       MuteButton(new TButton(this)),
       TrayIconData([this](unsigned message) { TrayIconNotify(message); }),
       SystemMenu([this](unsigned command) { SysMenuCommand(command); }),
-      Output(std::make_unique<TSerialLinesOutput>(ComPort)),
-      Panel({*SpectrumPaintBox, *SquelchTrack, *DelayTrack, *LED}),
-      Vox(bass, *Output, Panel),
-      MuteMode({*MuteButton, *LED, TimerBlink, this, Vox}),
-      bass_(bass),
+      Panel({*SpectrumPaintBox, *GainTrack, *DelayTrack, *LED}),
+      MuteMode({*MuteButton, *LED, TimerBlink, this, station.Core()}),
       params_(std::move(params)) {
   CreateControls();
   ConnectHandlers();
@@ -56,15 +54,15 @@ void TTalmoForm::CreateControls() {
 
   SpectrumPaintBox->setGeometry(0, 8, 161, 137);
 
-  SquelchTrack->setGeometry(-5, 147, 96, 17);
-  SquelchTrack->SetMin(0);
-  SquelchTrack->SetMax(100);
-  SquelchTrack->SetPosition(10);
-  SquelchTrack->Hint = "Squelch";
+  GainTrack->setGeometry(-5, 147, 96, 17);
+  GainTrack->SetMin(0);
+  GainTrack->SetMax(100);
+  GainTrack->SetPosition(10);
+  GainTrack->Hint = "Squelch";
 
-  Label1->setGeometry(91, 149, 22, 13);
-  Label1->setText("Gain");
-  Label1->adjustSize();  // labels size themselves to their text in the window's font
+  GainLabel->setGeometry(91, 149, 22, 13);
+  GainLabel->setText("Gain");
+  GainLabel->adjustSize();  // labels size themselves to their text in the window's font
 
   DelayTrack->setGeometry(-5, 169, 96, 17);
   DelayTrack->SetMin(0);
@@ -73,9 +71,9 @@ void TTalmoForm::CreateControls() {
   DelayTrack->SetSelEnd(50);
   DelayTrack->Hint = "Delay";
 
-  Label2->setGeometry(91, 171, 27, 13);
-  Label2->setText("Delay");
-  Label2->adjustSize();
+  DelayLabel->setGeometry(91, 171, 27, 13);
+  DelayLabel->setText("Delay");
+  DelayLabel->adjustSize();
 
   LED->setGeometry(132, 152, 30, 29);
   LED->SetStyle(lsGradient2);
@@ -93,7 +91,7 @@ void TTalmoForm::CreateControls() {
   MuteButton->SetCaption("MUTE");
   MuteButton->Hint = "Mute Button";
 
-  setTabOrder(SquelchTrack, DelayTrack);
+  setTabOrder(GainTrack, DelayTrack);
   setTabOrder(DelayTrack, MuteButton);
 
   // Designed port: COM1 at 9600 8N1, no flow control, DTR and RTS control disabled.
@@ -104,13 +102,12 @@ void TTalmoForm::CreateControls() {
 }
 
 void TTalmoForm::ConnectHandlers() {
-  Panel.Bind(Vox);  // the track bars' handlers, the tick and the hang timer
-  Panel.OnEvent = [this](TVoxEvent event, const std::string&) { ShowTimeoutNotice(event); };
+  Panel.OnEvent = [this](const TVoxEventRecord& record) { ShowTimeoutNotice(record.Event); };
   TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
   MuteButton->OnClick = [this] { MuteButtonClick(); };
-  InstallSliderHints(*SquelchTrack, *DelayTrack);
+  InstallSliderHints(*GainTrack, *DelayTrack);
 
   // Alt+Space opens the window menu, as on any desktop.
   auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -131,7 +128,7 @@ void TTalmoForm::ShowTimeoutNotice(TVoxEvent event) {
     case TVoxEvent::kTimeoutWarning: TrayIconData.SetNotice("Transmit time-out in 15 s"); break;
     case TVoxEvent::kTimedOut: TrayIconData.SetNotice("Transmit time-out: waiting for quiet"); break;
     case TVoxEvent::kReleased:
-      if (!Vox.LockedOut()) TrayIconData.SetNotice({});
+      if (!Station.Core().LockedOut()) TrayIconData.SetNotice({});
       break;
     case TVoxEvent::kLockoutEnded: TrayIconData.SetNotice({}); break;
     default: break;
@@ -139,7 +136,7 @@ void TTalmoForm::ShowTimeoutNotice(TVoxEvent event) {
 }
 
 void TTalmoForm::closeEvent(QCloseEvent* event) {
-  Vox.Shutdown();
+  Station.StopKeying();
   QWidget::closeEvent(event);
 }
 

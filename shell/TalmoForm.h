@@ -1,7 +1,8 @@
 #pragma once
-// The main window: it owns every component, performs the start-up (FormCreate)
-// and the shutdown (FormDestroy, ExitClick), and routes the commands of its
-// menus, its tray icon and its controls to the engine.
+// The main window, a view of the station: it owns the controls, performs the
+// start-up (FormCreate) and the shutdown (FormDestroy, ExitClick) through the
+// station, and routes the commands of its menus, its tray icon and its
+// controls to it.
 
 #include <QLabel>
 #include <QMenu>
@@ -10,21 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioDevice.h"
-#include "engine/CaptureLibrary.h"
-#include "ptt/PttSettings.h"
-#include "engine/VoxCore.h"
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
-#include "ptt/KeyingOutput.h"
+#include "ptt/PttSettings.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
+#include "station/Station.h"
 
 class TAboutDlg;
-class TCaptureRecovery;
-class TPortAudioCapture;
 class TButton;
 class TLed;
 class TPaintBox;
@@ -32,9 +28,9 @@ class TTrackBar;
 
 class TTalmoForm : public QWidget, private TMuteMenuItems {
  public:
-  // bass: the capture library; params: the command line's parameters (without
-  // the program name).
-  TTalmoForm(TCaptureLibrary& bass, std::vector<std::string> params);
+  // station: what the window shows and drives; params: the command line's
+  // parameters (without the program name).
+  TTalmoForm(TStation& station, std::vector<std::string> params);
   ~TTalmoForm() override;
 
   void FormCreate();
@@ -56,22 +52,18 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
   void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
 
-  // The engine's handlers, now answered by the VOX core.
-  void TimerSoundTimer() { Vox.TimerSoundTimer(); }
-  void SquelchOn() { Vox.SquelchOn(); }
-  void SquelchOff() { Vox.SquelchOff(); }
-  void TimerLEDTimer() { Vox.TimerLEDTimer(); }
-  void SquelchTrackChange() { Panel.SquelchTrackChange(); }
+  void GainTrackChange() { Panel.GainTrackChange(); }
   void DelayTrackChange() { Panel.DelayTrackChange(); }
 
   // Components, in declaration order.
+  TStation& Station;
   TPaintBox* SpectrumPaintBox;
-  TComPort ComPort;
-  TTrackBar* SquelchTrack;
+  TComPort& ComPort;
+  TTrackBar* GainTrack;
   TTrackBar* DelayTrack;
   TLed* LED;
-  QLabel* Label1;
-  QLabel* Label2;
+  QLabel* GainLabel;
+  QLabel* DelayLabel;
   TTimer TimerBlink{1000, false};
   TButton* MuteButton;
 
@@ -80,25 +72,11 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   TSystemMenu SystemMenu;
   TAboutDlg* AppAboutDlg = nullptr;
 
-  // Program-wide values set up by FormCreate.
+  // The settings file, as FormCreate found it.
   std::string IniFileName;
-  std::string ConfigComPort;
-  std::int32_t ConfigBaudRate = 0;
-  bool TraceEnabled = false;
-  // The keying output and the sound input the settings name ([PTT], [AUDIO]).
-  TPttSettings PttSettings;
-  TAudioDevice AudioDevice;
-  // The real capture and its recovery, for the sound settings; none in tests.
-  TPortAudioCapture* Capture = nullptr;
-  TCaptureRecovery* CaptureRecovery = nullptr;
 
-  // The VOX core with its keying output, and the controls bound to it.
-  std::unique_ptr<TKeyingOutput> Output;
+  // The controls bound to the station.
   TVoxPanel Panel;
-  TVoxCore Vox;
-  // The core's sound tick and hang timer, under the window's names.
-  TTimer& TimerSound = Vox.TimerSound;
-  TTimer& TimerLED = Vox.TimerLED;
   TMuteMode MuteMode;
 
  protected:
@@ -110,19 +88,17 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void CreateControls();
   void ConnectHandlers();
   void ReadConfiguration();
-  void OpenComPort();
-  void OpenKeyingOutput();
-  void OpenOtherOutput();
-  void ReadKeyingAndSoundSettings();
+  void OpenKeyingOutput(const TPttSettings* changed = nullptr);
   void ApplyPttSettings(const TPttSettings& settings);
   void CreateMenus();
   void CreateAboutDialog();
   void SetUpSpectrum();
   void StartCapture();
   void ShowTimeoutNotice(TVoxEvent event);
+  void TellCapture(const std::string& text);
+  void ShowCaptureBox(const std::string& text);
   void SetPopupMuteCaption(const std::string& caption) override;
   void SetSystemMenuMuteItem(const std::string& text, bool checked) override;
 
-  TCaptureLibrary& bass_;
   std::vector<std::string> params_;
 };

@@ -4,7 +4,6 @@
 
 #include "about/AboutDlg.h"
 #include "platform/Application.h"
-#include "engine/CaptureRecovery.h"
 #include "platform/ComSetupDialog.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
@@ -91,33 +90,27 @@ void TTalmoForm::CommSettingsButtonClick() { ShowComSetupDialog(ComPort, this); 
 void TTalmoForm::PttSettingsClick() {
   // Test PTT keys the output in use while the button is held; letting go
   // gives the output back to the VOX.
-  const auto testKeying = [this](bool keyed) { Output->SetKeyed(keyed || Vox.TxActive); };
-  if (const std::optional<TPttSettings> chosen = ShowPttSettingsDialog(PttSettings, testKeying, this))
+  const auto testKeying = [this](bool keyed) { Station.Keying().Hold(keyed); };
+  if (const std::optional<TPttSettings> chosen = ShowPttSettingsDialog(Station.Settings().Ptt, testKeying, this))
     ApplyPttSettings(*chosen);
+  Station.Keying().Hold(false);
 }
 
-void TTalmoForm::ApplyPttSettings(const TPttSettings& settings) {
-  // Idle and closed first, then the new output opened by the same rules as at start-up.
-  Output->Close();
-  PttSettings = settings;
-  Vox.Timeout.LimitSeconds = static_cast<unsigned>(settings.Timeout);
-  OpenKeyingOutput();
-}
+// Idle and closed first, then the new output opened by the same rules as at start-up.
+void TTalmoForm::ApplyPttSettings(const TPttSettings& settings) { OpenKeyingOutput(&settings); }
 
 void TTalmoForm::SoundSettingsClick() {
-  if (!Capture || !CaptureRecovery) return;
-  if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, AudioDeviceValue(AudioDevice))) {
-    AudioDevice = ParseAudioDevice(*chosen);
-    CaptureRecovery->SwitchDevice(AudioDevice);
-  }
+  const std::string current = AudioDeviceValue(Station.Settings().Device);
+  if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, current))
+    Station.SwitchDevice(ParseAudioDevice(*chosen));
 }
 
 // The tuning aid: a take or a file through the VOX core, with the window's
 // own threshold, hang time and time-out; Apply moves the sliders.
 void TTalmoForm::TuneClick() {
   if (const std::optional<TTuneValues> chosen = ShowTuneDialog(
-          {SquelchTrack->Position(), DelayTrack->Position()}, PttSettings.Timeout, this)) {
-    SquelchTrack->SetPosition(chosen->Gain);
+          {GainTrack->Position(), DelayTrack->Position()}, Station.Settings().Ptt.Timeout, this)) {
+    GainTrack->SetPosition(chosen->Gain);
     DelayTrack->SetPosition(chosen->Delay);
   }
 }

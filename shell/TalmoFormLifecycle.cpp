@@ -1,54 +1,41 @@
-// Start-up and shutdown of the main window.
+// Start-up and shutdown of the main window, through its station.
+#include <QMessageBox>
 #include <cstdio>
-#include <cstring>
-#include <QPixmap>
 
 #include "about/AboutDlg.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "platform/Application.h"
-#include "platform/IniFile.h"
-#include "ptt/KeyingOutputFactory.h"
+#include "platform/EComPort.h"
 #include "platform/Handler.h"
 #include "platform/PaintBox.h"
 #include "platform/Process.h"
 #include "platform/TrackBar.h"
-#include "settings/Config.h"
 #include "settings/ConfigPath.h"
-#include "settings/Log.h"
 #include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
 namespace {
 constexpr const char* kTitle = "TALMO";
-
-constexpr DWORD kSampleRate = 44100;
+constexpr const char* kVersionTitle = "TALMO " TALMO_VERSION;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
   TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
-  bass_.BASS_Init(-1, kSampleRate, 0, reinterpret_cast<void*>(winId()), nullptr);  // result not needed
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
   Panel.Spectrum = AppSpectrum;
 
   const std::string workDir = WorkingDirectory();
-  AppLog = new TLog;
-  AppLog->FileName = workDir + kTitle + ".Log";
-  AppLog->Level = 1;
-  Vox.Log = AppLog;
-
   IniFileName = ConfigFilePath(params_, workDir);
   ReadConfiguration();
-  ReadKeyingAndSoundSettings();
   OpenKeyingOutput();
   CreateMenus();
   TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
   CreateAboutDialog();
 
-  TimerSound.SetInterval(10);
-  TimerSound.SetEnabled(true);
   SetUpSpectrum();
-  Vox.LevelHistory.Clear();
+  Panel.Bind(Station);
+  Station.SetCaptureReport([this](const std::string& text) { TellCapture(text); });
   StartCapture();
 
   LED->SetColor1(clGreen);
@@ -57,75 +44,44 @@ void TTalmoForm::FormCreate() {
   LED->SetOffColor2(clGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
-  Vox.TxActive = false;
-  TimerLED.SetEnabled(false);
-  TimerLED.SetInterval(HangTimeOfDelay(DelayTrack->Position()));
 }
 
+// The settings file, once: the positions of the two bars, [PTT] and [AUDIO].
+// A value of [PTT] that is not valid is said once, on standard error and in
+// the log, and its default used.
 void TTalmoForm::ReadConfiguration() {
-  TConfigReader config(IniFileName);
-  ConfigComPort = config.ReadComPort();
-  ConfigBaudRate = config.ReadBaudRate();
-  TraceEnabled = config.ReadTrace();
-  AppLog->SetEnabled(TraceEnabled);
-  SquelchTrack->SetPosition(config.ReadGain());
-  DelayTrack->SetPosition(config.ReadDelay());
-  WriteParameterBlock(*AppLog, {IniFileName, TraceEnabled, ConfigComPort, ConfigBaudRate,
-                                SquelchTrack->Position(), DelayTrack->Position()});
-}
-
-// Section [PTT] and [AUDIO] after the classic five keys; a value that is not
-// valid is said once, on standard error and in the log, and its default used.
-void TTalmoForm::ReadKeyingAndSoundSettings() {
-  const TIniFile iniFile(IniFileName);
-  PttSettings = ReadPttSettings(iniFile, [this](const std::string& text) {
+  Station.ReadSettings(IniFileName, WorkingDirectory() + kTitle + ".Log", [](const std::string& text) {
     std::fprintf(stderr, "TALMO: %s\n", text.c_str());
-    AppLog->Write(1, text);
   });
-  AudioDevice = ReadAudioDevice(iniFile);
-  Vox.Timeout.LimitSeconds = static_cast<unsigned>(PttSettings.Timeout);
+  GainTrack->SetPosition(Station.Settings().Vox.Gain);
+  DelayTrack->SetPosition(Station.Settings().Vox.Delay);
 }
 
-// The port's settings as ever; then the output the settings ask for. The
-// serial port is opened only when it keys: a rig keyed over CAT or a CM108
-// interface needs no serial port, and no box about one.
-void TTalmoForm::OpenKeyingOutput() {
-  std::unique_ptr<TKeyingOutput> made =
-      MakeConfiguredOutput(PttSettings, ComPort, ConfigComPort, ConfigBaudRate, CaptureCardOf(AudioDevice));
-  Vox.SetOutput(*made);
-  Output = std::move(made);
-  if (PttSettings.Method == TPttMethod::kSerial)
-    OpenComPort();
-  else
-    OpenOtherOutput();
-}
-
-void TTalmoForm::OpenComPort() {
+// The output the settings ask for. The serial port is opened only when it
+// keys: a rig keyed over CAT or a CM108 interface needs no serial port, and
+// no box about one. A failure is told once here; the station retries it in
+// the background. changed: new [PTT] settings, in place of the old output.
+void TTalmoForm::OpenKeyingOutput(const TPttSettings* changed) {
   try {
-    Output->Open();
+    if (changed)
+      Station.ApplyPttSettings(*changed);
+    else
+      Station.OpenOutput();
   } catch (const EComPort& error) {
     TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
-    Vox.OutputFailureReported();  // retried in the background, told once
-  } catch (const std::exception&) {
-    TApplication::Instance().MessageBox("Serial port error");
-    Vox.OutputFailureReported();
-  }
-}
-
-void TTalmoForm::OpenOtherOutput() {
-  try {
-    Output->Open();
   } catch (const std::exception& error) {
-    TApplication::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
-                                        ". Choose the output in PTT Settings.");
-    Vox.OutputFailureReported();
+    if (Station.Settings().Ptt.Method == TPttMethod::kSerial)
+      TApplication::Instance().MessageBox("Serial port error");
+    else
+      TApplication::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
+                                          ". Choose the output in PTT Settings.");
   }
 }
 
 void TTalmoForm::CreateAboutDialog() {
   AppAboutDlg = new TAboutDlg(this);
   AppAboutDlg->Title = "Soundcard based Control VOX System";
-  AppAboutDlg->ProductName = "TALMO 1.0.22";
+  AppAboutDlg->ProductName = kVersionTitle;
   AppAboutDlg->CopyRight = "Written by the TALMO developers";
   AppAboutDlg->Programmer = "License: GPL-3.0-or-later";
   AppAboutDlg->WebSite = "https://talmo.example.org";
@@ -147,42 +103,62 @@ void TTalmoForm::SetUpSpectrum() {
   AppSpectrum->BarFall = 3;
   AppSpectrum->PeakFall = 1;
   AppSpectrum->DrawStyle = 1;
-  Vox.BinStep = AppSpectrum->BinStep;
+  Station.Core().SetBinStep(AppSpectrum->BinStep);
 }
 
 void TTalmoForm::StartCapture() {
-  if (!bass_.BASS_RecordInit(-1)) {
-    TApplication::Instance().ErrorBox("Can not initialize sound device");
-    TProcess::End(1);
+  switch (Station.StartCapture()) {
+    case TStation::TCaptureStart::kRecording:
+    case TStation::TCaptureStart::kWaiting: return;  // the recovery tells of a missing device
+    case TStation::TCaptureStart::kNoSoundSystem:
+      TApplication::Instance().ErrorBox("Can not initialize sound device");
+      break;
+    case TStation::TCaptureStart::kCannotRecord: TApplication::Instance().ErrorBox("Can not start recording"); break;
   }
-  Vox.RecordChannel = bass_.BASS_RecordStart(kSampleRate, 1, 0, &RecordProc, nullptr);
-  if (Vox.RecordChannel == 0) {
-    TApplication::Instance().ErrorBox("Can not start recording");
-    TProcess::End(1);
-  }
+  Station.StopKeying();
+  TProcess::End(1);
 }
 
-void TTalmoForm::WriteINI() {
-  if (IniFileName.empty()) IniFileName = WorkingDirectory() + kTitle + ".INI";
-  std::vector<TIniEntry> more = PttSettingsEntries(PttSettings);
-  more.push_back(AudioDeviceSetting(AudioDevice));
-  WriteSettings(IniFileName, {ComPort.Port(), ComPort.BaudRate(), TraceEnabled, SquelchTrack->Position(),
-                              DelayTrack->Position()},
-                more);
+// A capture fault or its end: on standard error, and in a box that leaves the
+// program running (a modal one would stack a box per fault while no one looks).
+// The box waits for the event loop: one told during start-up comes over the
+// window, not before it.
+void TTalmoForm::TellCapture(const std::string& text) {
+  std::fprintf(stderr, "TALMO: %s\n", text.c_str());
+  std::fflush(stderr);
+  QMetaObject::invokeMethod(this, [this, text] { ShowCaptureBox(text); }, Qt::QueuedConnection);
 }
+
+void TTalmoForm::ShowCaptureBox(const std::string& text) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TApplication::Instance().Title()),
+                              QString::fromStdString(text), QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
+}
+
+// A save that fails leaves its error to the handler guard's report.
+void TTalmoForm::WriteINI() { Station.Save(); }
 
 void TTalmoForm::FormDestroy() {
+  Station.StopKeying();
+  // Closed whatever the save does.
+  struct TCloseAfter {
+    TTalmoForm& form;
+    ~TCloseAfter() {
+      form.Station.Close();
+      form.TrayIconData.Delete();
+    }
+  } closeAfter{*this};
   WriteINI();
-  bass_.BASS_Free();
-  TrayIconData.Delete();
 }
 
 void TTalmoForm::ExitClick() {
   if (!TApplication::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
-  Vox.Shutdown();  // the user asked to quit: nothing keys again, whatever the save does
+  Station.StopKeying();  // the user asked to quit: nothing keys again, whatever the save does
   TrayIconData.Delete();
   WriteINI();
-  bass_.BASS_Free();
+  Station.Close();
   close();
   TProcess::End(0);
 }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/PortAudioInput.h"
+#include "audio/PortAudioSource.h"
 #include "replay/LevelPlot.h"
 #include "replay/Recording.h"
 #include "replay/ReplayError.h"
@@ -27,7 +27,7 @@ constexpr const char* kStopCaption = "Stop";
 constexpr const char* kRecordingName = "sound card recording";
 constexpr std::size_t kReadBlock = 65536;
 
-std::unique_ptr<TAudioInput> SoundCardInput() { return std::make_unique<TPortAudioInput>(); }
+std::unique_ptr<TAudioSource> SoundCardInput() { return std::make_unique<TPortAudioSource>(); }
 
 QString ChooseSoundFile(QWidget* Parent) {
   return QFileDialog::getOpenFileName(
@@ -144,7 +144,7 @@ void TTuneDialog::RecordClicked() {
 void TTuneDialog::StartRecording() {
   auto recorder = std::make_unique<TTuneRecorder>(FSources.MakeInput(),
                                                    std::size_t(kRecordSeconds) * TRecording::kSampleRate);
-  const std::string failure = recorder->Start(TRecording::kSampleRate);
+  const std::string failure = recorder->Start();
   if (!failure.empty()) {
     ShowError(QString::fromStdString(failure));
     return;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioInput.h"
+#include "engine/AudioSource.h"
 
 class QLabel;
 class QProgressBar;
@@ -32,7 +32,7 @@ struct TTuneValues {
 // PortAudio capture of the device the window listens to, and the file dialog.
 struct TTuneSources {
   // A fresh input for each take; the dialog brings it up and shuts it down.
-  std::function<std::unique_ptr<TAudioInput>()> MakeInput;
+  std::function<std::unique_ptr<TAudioSource>()> MakeInput;
   // The sound file the user picks, or an empty string.
   std::function<QString(QWidget* Parent)> ChooseFile;
 };

@@ -2,43 +2,44 @@
 
 #include <algorithm>
 
-TTuneRecorder::TTuneRecorder(std::unique_ptr<TAudioInput> Input, std::size_t Capacity)
-    : FInput(std::move(Input)), FSamples(Capacity, 0.0f) {}
+TTuneRecorder::TTuneRecorder(std::unique_ptr<TAudioSource> source, std::size_t capacity)
+    : source_(std::move(source)), samples_(capacity, 0.0f) {}
 
 TTuneRecorder::~TTuneRecorder() { Close(); }
 
-std::string TTuneRecorder::Start(double SampleRate) {
-  if (!FInput) return "There is no sound device to record from.";
-  if (!FInput->Initialize()) return "The sound system cannot be started.";
-  if (!FInput->CanRecord(SampleRate))
-    return "The sound device cannot record " + std::to_string(int(SampleRate)) + " Hz mono.";
-  if (!FInput->Start(SampleRate, &OnBlock, this)) return "The sound device does not start recording.";
-  FStarted = true;
+std::string TTuneRecorder::Start() {
+  if (!source_) return "There is no sound device to record from.";
+  if (!source_->Open()) return "The sound system cannot be started.";
+  if (!source_->CanRecord())
+    return "The sound device cannot record " + std::to_string(int(TAudioSource::kSampleRate)) + " Hz mono.";
+  if (!source_->Start(&TakeBlock, this)) return "The sound device does not start recording.";
+  started_ = true;
   return {};
 }
 
-bool TTuneRecorder::Recording() const { return FStarted && Recorded() < Capacity() && FInput->IsRunning(); }
+bool TTuneRecorder::Recording() const {
+  return started_ && Recorded() < Capacity() && source_->State() == TAudioSource::TState::kRunning;
+}
 
 std::vector<float> TTuneRecorder::Finish() {
   Close();
-  // The input is stopped: nothing writes any more.
-  FSamples.resize(Recorded());
-  return std::move(FSamples);
+  // The source is stopped: nothing writes any more.
+  samples_.resize(Recorded());
+  return std::move(samples_);
 }
 
 void TTuneRecorder::Close() {
-  if (!FInput) return;
-  FInput->Stop();
-  FInput->Terminate();
-  FStarted = false;
+  if (!source_) return;
+  source_->Stop();
+  source_->Close();
+  started_ = false;
 }
 
-// Runs on the input's thread.
-bool TTuneRecorder::OnBlock(const float* Samples, std::size_t Count, void* Self) {
-  auto& recorder = *static_cast<TTuneRecorder*>(Self);
-  const std::size_t done = recorder.FRecorded.load(std::memory_order_relaxed);
-  const std::size_t take = std::min(Count, recorder.FSamples.size() - done);
-  std::copy_n(Samples, take, recorder.FSamples.begin() + std::ptrdiff_t(done));
-  recorder.FRecorded.store(done + take, std::memory_order_release);
-  return done + take < recorder.FSamples.size();
+// Runs on the source's thread; once the take is full, the rest is not kept.
+void TTuneRecorder::TakeBlock(const float* samples, std::size_t count, void* self) {
+  auto& recorder = *static_cast<TTuneRecorder*>(self);
+  const std::size_t done = recorder.recorded_.load(std::memory_order_relaxed);
+  const std::size_t take = std::min(count, recorder.samples_.size() - done);
+  std::copy_n(samples, take, recorder.samples_.begin() + std::ptrdiff_t(done));
+  recorder.recorded_.store(done + take, std::memory_order_release);
 }

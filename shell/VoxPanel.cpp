@@ -8,79 +8,95 @@
 #include "platform/Handler.h"
 #include "platform/TrackBar.h"
 #include "shell/LedLooks.h"
+#include "station/Station.h"
 
 namespace {
 constexpr int kDisplayMax = 100;
 constexpr int kSpectrumOffsetX = 5;
 constexpr int kSpectrumOffsetY = -5;
 constexpr unsigned kWarningBlinkMs = 250;
+// A frame stands for at most this many steps: after a long pause the bars
+// simply fall to the new spectrum.
+constexpr std::uint64_t kMostStepsPerFrame = 100;
 }  // namespace
 
-void TVoxPanel::Bind(TVoxCore& vox) {
-  vox_ = &vox;
+TVoxPanel::TVoxPanel(const Parts& parts) : p_(parts) {}
+
+void TVoxPanel::Bind(TStation& station) {
+  station_ = &station;
   timerWarningBlink_.SetOnTimer([this] { p_.LED.SetOn(!p_.LED.On()); });
-  p_.SquelchTrack.OnChange = [this] { SquelchTrackChange(); };
+  frameClock_.SetOnTimer([this] { ShowFrame(); });
+  p_.GainTrack.OnChange = [this] { GainTrackChange(); };
   p_.DelayTrack.OnChange = [this] { DelayTrackChange(); };
-  vox.Threshold = p_.SquelchTrack.Position();
-  vox.HangTimeMs = HangTimeOfDelay(p_.DelayTrack.Position());
+  station.SetGain(p_.GainTrack.Position());
+  station.SetDelay(p_.DelayTrack.Position());
+  station.AddListener(*this);
+  frameClock_.SetEnabled(true);
 }
 
-// A new threshold takes effect at the next tick.
-void TVoxPanel::SquelchTrackChange() { vox_->Threshold = p_.SquelchTrack.Position(); }
+// A new threshold takes effect at the next step.
+void TVoxPanel::GainTrackChange() { station_->SetGain(p_.GainTrack.Position()); }
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {
   p_.DelayTrack.SetSelEnd(p_.DelayTrack.Position());
-  vox_->HangTimeMs = HangTimeOfDelay(p_.DelayTrack.Position());
+  station_->SetDelay(p_.DelayTrack.Position());
 }
 
-void TVoxPanel::SpectrumFetched(const TFFTBlock& block) {
-  Spectrum->Draw(p_.SpectrumPaintBox, block, kSpectrumOffsetX, kSpectrumOffsetY);
+void TVoxPanel::ShowFrame() {
+  const TVoxCore& core = station_->Core();
+  const std::uint64_t steps = core.Steps();
+  if (steps == stepsShown_) return;  // no audio came: nothing moves
+  const std::uint64_t newSteps = std::min(steps - stepsShown_, kMostStepsPerFrame);
+  stepsShown_ = steps;
+  TFFTBlock spectrum;
+  station_->Core().TakeSpectrum(spectrum);
+  if (Spectrum) Spectrum->Draw(p_.SpectrumPaintBox, spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
+  p_.GainTrack.SetSelEnd(std::min(core.Level(), kDisplayMax));
 }
-
-void TVoxPanel::LevelMeasured(std::int32_t level) { p_.SquelchTrack.SetSelEnd(std::min(level, kDisplayMax)); }
-
-void TVoxPanel::SquelchChanged(bool on) {
-  // While the warning blinks, the blink owns the lamp's on and off.
-  if (!timerWarningBlink_.Enabled()) p_.LED.SetOn(on);
-  ShowLedLook();
-}
-
-void TVoxPanel::OutputChanged() { ShowKeyingState(); }
 
 void TVoxPanel::ShowKeyingState() {
   ShowLedLook();
-  const std::string hint = vox_->LockedOut() ? "Transmit time-out: waiting for quiet" : OutputHint();
+  const std::string hint = station_->Core().LockedOut() ? "Transmit time-out: waiting for quiet" : OutputHint();
   p_.LED.setToolTip(QString::fromStdString(hint));
 }
 
-// Runs on every keyed tick: setters that change nothing cost nothing, and
-// nothing here allocates.
 void TVoxPanel::ShowLedLook() {
-  const bool warning = vox_->TimeoutWarning() && vox_->TxActive && !vox_->Muted();
+  const TVoxCore& core = station_->Core();
+  const bool keyed = core.Keyed();
+  const bool warning = core.TimeoutWarning() && keyed && !core.Muted();
   timerWarningBlink_.SetInterval(warning ? kWarningBlinkMs : 0);
   timerWarningBlink_.SetEnabled(warning);
-  if (vox_->Muted()) return;
-  if (vox_->LockedOut()) {
+  if (core.Muted()) return;
+  if (core.LockedOut()) {
     ShowLook(p_.LED, kLockedOutLook);
     p_.LED.SetOn(true);
-  } else if (warning || (vox_->TxActive && vox_->OutputState() != TKeyingOutput::TState::kKeyed)) {
+  } else if (warning || (keyed && station_->Keying().OutputState() != TKeyingOutput::TState::kKeyed)) {
     ShowLook(p_.LED, kUnavailableLook);
   } else {
     ShowLook(p_.LED, kKeyedLook);
   }
 }
 
-std::string TVoxPanel::OutputHint() const { return vox_->Output().Describe(); }
+std::string TVoxPanel::OutputHint() const { return station_->Output().Describe(); }
 
-void TVoxPanel::Event(TVoxEvent event, const std::string& detail) {
-  if (OnEvent) OnEvent(event, detail);
-  if (event == TVoxEvent::kLockoutEnded) p_.LED.SetOn(vox_->TxActive);
+void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
+  if (OnEvent) OnEvent(record);
+  const TVoxCore& core = station_->Core();
+  switch (record.Event) {
+    case TVoxEvent::kKeyed:
+    case TVoxEvent::kReleased:
+    case TVoxEvent::kAudioStalled:
+      // While the warning blinks, the blink owns the lamp's on and off.
+      if (!timerWarningBlink_.Enabled()) p_.LED.SetOn(record.Event == TVoxEvent::kKeyed && core.Keyed());
+      break;
+    case TVoxEvent::kLockoutEnded: p_.LED.SetOn(core.Keyed()); break;
+    default: break;
+  }
   ShowKeyingState();
   // A failing output gets one report, with its reason, until it has come back
-  // and failed again. The report's box waits for the event loop: opened inside
-  // a tick, it would stop that timer (Qt does not re-enter a timer's handler)
-  // and the VOX would neither key nor release until someone answered it.
-  if (event == TVoxEvent::kOutputFailed)
-    QMetaObject::invokeMethod(&p_.LED, [detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
+  // and failed again. The report's box waits for the event loop, so the
+  // events after this one are handed out first.
+  if (record.Event == TVoxEvent::kOutputFailed)
+    QMetaObject::invokeMethod(&p_.LED, [detail = record.Detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
 }

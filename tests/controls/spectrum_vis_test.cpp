@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "controls/spectrum_vis.h"
 
 // Every allocation through operator new is counted, so a test can see that a
@@ -324,7 +325,7 @@ TEST(SpectrumDraw, DrawsWithoutAllocating) {
   s.MaxBarHeight = 300;
   s.UseBackground = true;
   TFFTBlock data{};
-  for (int i = 0; i < kFFTBlockSize; ++i) data[i] = float(i % 37) / 50.0f;
+  for (int i = 0; i < kSpectrumSize; ++i) data[i] = float(i % 37) / 50.0f;
   RecordingDC dc;
   const long probe = gAllocations.load();
   int* volatile probeInt = new int(0);

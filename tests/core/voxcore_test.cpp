@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "engine/VoxCore.h"
 #include "support/ManualClock.h"
 #include "support/RecordingOutput.h"

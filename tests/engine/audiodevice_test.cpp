@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioDevice.h"
-#include "engine/AudioDeviceList.h"
+#include "audio/AudioDeviceList.h"
 #include "platform/IniFile.h"
 #include "support/ScratchFolder.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/PortAudioCapture.h"
-#include "engine/PortAudioInput.h"
+#include "audio/PortAudioSource.h"
 #include "support/FeedAudioInput.h"
 
 namespace {

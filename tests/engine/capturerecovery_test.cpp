@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/CaptureRecovery.h"
+#include "audio/CaptureRecovery.h"
 #include "engine/PortAudioCapture.h"
 #include "engine/VoxCore.h"
 #include "platform/Timer.h"

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/AudioDevice.h"
-#include "engine/AudioDeviceList.h"
-#include "engine/CaptureRecovery.h"
+#include "audio/AudioDeviceList.h"
+#include "audio/CaptureRecovery.h"
 #include "engine/PortAudioCapture.h"
 #include "platform/Timer.h"
 #include "support/ManualClock.h"

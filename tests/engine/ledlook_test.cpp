@@ -1,6 +1,7 @@
 // The lamp while the VOX keys: green only when the output says it keys.
 #include <gtest/gtest.h>
 
+#include "engine/Spectrum.h"
 #include "ptt/NoOutput.h"
 #include "shell/LedLooks.h"
 #include "support/VoxRig.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "support/ScriptedDialogs.h"
 #include "support/VoxRig.h"
 

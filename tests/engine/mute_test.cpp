@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Spectrum.h"
 #include "support/VoxRig.h"
 
 namespace {

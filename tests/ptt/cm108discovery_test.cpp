@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ptt/Cm108Discovery.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "SoundFiles.h"
 #include "engine/LevelMeter.h"
 #include "engine/PortAudioCapture.h"

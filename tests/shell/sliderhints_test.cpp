@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "engine/Spectrum.h"
 #include "engine/LevelMeter.h"
 #include "platform/TrackBar.h"
 

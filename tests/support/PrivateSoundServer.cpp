@@ -17,7 +17,7 @@
 #include <numbers>
 #include <thread>
 
-#include "engine/AudioDevicePulse.h"
+#include "audio/AudioDevicePulse.h"
 
 extern char** environ;
 

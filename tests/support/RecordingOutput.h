@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TRecordingOutput final : public TKeyingOutput {
  public:

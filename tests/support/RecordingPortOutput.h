@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/SerialLines.h"
-#include "ptt/KeyingOutput.h"
+#include "engine/KeyingOutput.h"
 
 class TRecordingPortOutput final : public TKeyingOutput {
  public:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Spectrum.h"
 #include "engine/CaptureLibrary.h"
 #include "platform/Types.h"
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
 #include "engine/VoxCore.h"

@@ -7,21 +7,22 @@
 // told once, through the report, and so is the return of the capture; the
 // same fault is not told again until the capture has been back.
 //
-// While the capture is down the channel answers "not active", so the sound
-// tick does nothing and no keying follows stale audio. A channel that stalls
-// (its stream runs but delivers nothing, as with a sound server that hangs)
-// is told but not reopened: closing such a stream blocks until the server's
-// own time-out, half a minute, and would freeze the window. It is reopened
-// once it ends, or is back when audio flows again.
+// While the capture is down no audio comes, so no step runs and no keying
+// follows stale audio (the keying thread releases a keyed transmitter). A
+// recording that stalls (its stream runs but no step comes, as with a sound
+// server that hangs) is told but not reopened: closing such a stream blocks
+// until the server's own time-out, half a minute, and would freeze the
+// window. It is reopened once it ends, or is back when audio flows again.
 //
-// Runs on the UI thread, driven by the timer it is given.
+// Runs on the main thread, driven by the timer it is given.
 
 #include <functional>
 #include <string>
 
-#include "engine/AudioDevice.h"
+#include <cstdint>
 
-class TPortAudioCapture;
+#include "engine/AudioSource.h"
+
 class TTimer;
 
 class TCaptureRecovery {
@@ -33,14 +34,19 @@ class TCaptureRecovery {
   // Checks in a row that find the channel stalled before it is told.
   static constexpr int kStallChecks = 3;
 
+  struct TCapture {
+    TAudioSource& Source;
+    std::function<std::uint64_t()> Steps;  // steps run so far: they show audio flows
+    std::function<bool()> Restart;        // stops the source and starts it again
+  };
   // The timer must outlive the recovery; it is the recovery's alone.
-  TCaptureRecovery(TPortAudioCapture& capture, TTimer& timer, TReport report);
+  TCaptureRecovery(TCapture capture, TTimer& timer, TReport report);
   ~TCaptureRecovery();
   TCaptureRecovery(const TCaptureRecovery&) = delete;
   TCaptureRecovery& operator=(const TCaptureRecovery&) = delete;
 
-  // Watches the channel start-up made (none: nothing to watch). A named
-  // device missing now is told at once and looked for from then on.
+  // Watches the recording start-up began. A named device missing now is told
+  // at once and looked for from then on.
   void Start();
   // Records from another device from now on, as the sound settings choose.
   void SwitchDevice(const TAudioDevice& device);
@@ -59,6 +65,7 @@ class TCaptureRecovery {
 
   void OnTimer();
   void CheckRecording();
+  bool StepsCame();
   void CheckStalled();
   void TryReopen();
   // The capture is back: told when it was down.
@@ -67,7 +74,8 @@ class TCaptureRecovery {
   void Schedule();
   void Tell(const std::string& line);
 
-  TPortAudioCapture& capture_;
+  TCapture capture_;
+  std::uint64_t stepsSeen_ = 0;
   TTimer& timer_;
   TReport report_;
   TState state_ = TState::Idle;

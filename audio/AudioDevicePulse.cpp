@@ -1,4 +1,4 @@
-#include "engine/AudioDevicePulse.h"
+#include "audio/AudioDevicePulse.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -9,8 +9,8 @@
 // stream holds by then, without waiting for more: it wakes once a period,
 // where a stream read as its blocks come in (a callback, or reads that wait
 // for a block) wakes several times, each wait polling the sound server's
-// client thread, which then wakes too. Its wake-ups keep just ahead of the
-// sound tick's takes, so that the tick always finds the newest samples.
+// client thread, which then wakes too. The VOX's steps run on this thread,
+// in the block handler.
 
 #include <portaudio.h>
 
@@ -20,32 +20,28 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioInput.h"
+#include "engine/AudioSource.h"
 
 class TAudioDeviceWatch;
 
-class TPortAudioInput : public TAudioInput {
+class TPortAudioSource : public TAudioSource {
  public:
-  TPortAudioInput();
-  ~TPortAudioInput() override;
-  TPortAudioInput(const TPortAudioInput&) = delete;
-  TPortAudioInput& operator=(const TPortAudioInput&) = delete;
+  TPortAudioSource();
+  ~TPortAudioSource() override;
+  TPortAudioSource(const TPortAudioSource&) = delete;
+  TPortAudioSource& operator=(const TPortAudioSource&) = delete;
 
-  bool Initialize() override;
-  void Terminate() override;
-  bool CanRecord(double sampleRate) override;
-  bool Start(double sampleRate, TBlockHandler handler, void* context) override;
-  bool IsRunning() override;
+  bool Open() override;
+  void Close() override;
+  bool CanRecord() override;
+  bool Start(TBlockHandler handler, void* context) override;
   void Stop() override;
-  void Taken() override;
+  TState State() override;
 
   static constexpr std::int64_t kPeriodNs = 10'000'000;
-  // How long before the tick's take the capture thread wakes: time for the
-  // read, with room for both threads to be a little late.
-  static constexpr std::int64_t kLeadNs = 2'000'000;
-  // When the capture thread wakes next (CLOCK_MONOTONIC, ns), at `now`, having
-  // woken last at `previous`; `taken`: the tick's last take, 0 for none yet.
-  static std::int64_t NextWake(std::int64_t now, std::int64_t previous, std::int64_t taken);
+  // When the capture thread wakes next (CLOCK_MONOTONIC, ns), at `now`,
+  // having woken last at `previous`.
+  static std::int64_t NextWake(std::int64_t now, std::int64_t previous);
 
  private:
   // The capture thread's loop, until Stop or the end of the recording.
@@ -66,6 +62,4 @@ class TPortAudioInput : public TAudioInput {
   std::atomic<bool> stopRequested_{false};
   // Set by the capture thread when the recording ended by itself.
   std::atomic<bool> ended_{false};
-  // When the tick last took the samples (CLOCK_MONOTONIC, ns); 0 before the first take.
-  std::atomic<std::int64_t> takenAt_{0};
 };

@@ -1,4 +1,4 @@
-#include "engine/PortAudioInput.h"
+#include "audio/PortAudioSource.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
@@ -15,12 +15,13 @@
 #include <string>
 #include <system_error>
 
-#include "engine/AudioDeviceWatch.h"
+#include "audio/AudioDeviceWatch.h"
+#include "engine/Clock.h"
 
 namespace {
 // The stream's blocks are as long as the capture thread's period, so that a
 // sound server hands on its audio at least as often.
-constexpr double kPeriodsPerSecond = 1e9 / TPortAudioInput::kPeriodNs;
+constexpr double kPeriodsPerSecond = 1e9 / TPortAudioSource::kPeriodNs;
 // The stream's buffer: room for the capture thread to be late by a few
 // periods on a busy machine without losing audio. A larger buffer delays
 // nothing, since every wake-up takes all there is.
@@ -142,18 +143,12 @@ class TPulseSourceScope {
 };
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-
-std::int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
 }  // namespace
 
-TPortAudioInput::TPortAudioInput() = default;
-TPortAudioInput::~TPortAudioInput() { Terminate(); }
+TPortAudioSource::TPortAudioSource() = default;
+TPortAudioSource::~TPortAudioSource() { Close(); }
 
-bool TPortAudioInput::Initialize() {
+bool TPortAudioSource::Open() {
   if (!initialized_) {
     snd_lib_error_set_handler(&IgnoreAlsaError);
     QuietenJack();
@@ -162,31 +157,31 @@ bool TPortAudioInput::Initialize() {
   return initialized_;
 }
 
-void TPortAudioInput::Terminate() {
+void TPortAudioSource::Close() {
   Stop();
   if (initialized_) Pa_Terminate();
   initialized_ = false;
 }
 
-bool TPortAudioInput::CanRecord(double sampleRate) {
+bool TPortAudioSource::CanRecord() {
   if (!initialized_) return false;
-  const TInputTarget target(SelectedDevice());
+  const TInputTarget target(Device());
   if (!target.Reachable()) return false;
   const TPulseSourceScope source(target.PulseSource());
-  return Pa_IsFormatSupported(target.Parameters(), nullptr, sampleRate) == paFormatIsSupported;
+  return Pa_IsFormatSupported(target.Parameters(), nullptr, kSampleRate) == paFormatIsSupported;
 }
 
-bool TPortAudioInput::Start(double sampleRate, TBlockHandler handler, void* context) {
+bool TPortAudioSource::Start(TBlockHandler handler, void* context) {
   if (!initialized_ || stream_ || !handler) return false;
-  TInputTarget target(SelectedDevice());
+  TInputTarget target(Device());
   if (!target.Reachable()) return false;
   watch_ = target.TakeWatch();
   handler_ = handler;
   context_ = context;
   {
     const TPulseSourceScope source(target.PulseSource());
-    const auto framesPerPeriod = static_cast<unsigned long>(sampleRate / kPeriodsPerSecond);
-    if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, sampleRate, framesPerPeriod, paNoFlag, nullptr,
+    const auto framesPerPeriod = static_cast<unsigned long>(kSampleRate / kPeriodsPerSecond);
+    if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, kSampleRate, framesPerPeriod, paNoFlag, nullptr,
                       nullptr) != paNoError) {
       stream_ = nullptr;
       watch_.reset();
@@ -212,11 +207,13 @@ bool TPortAudioInput::Start(double sampleRate, TBlockHandler handler, void* cont
 
 // A stream ends by itself when its device or sound server goes away; one
 // from a sound server source ends when the source goes.
-bool TPortAudioInput::IsRunning() {
-  return stream_ && !ended_.load(std::memory_order_acquire) && !(watch_ && watch_->Gone());
+TAudioSource::TState TPortAudioSource::State() {
+  if (!stream_) return TState::kStopped;
+  if (ended_.load(std::memory_order_acquire) || (watch_ && watch_->Gone())) return TState::kEnded;
+  return TState::kRunning;
 }
 
-void TPortAudioInput::Stop() {
+void TPortAudioSource::Stop() {
   if (!stream_) return;
   stopRequested_ = true;
   if (thread_.joinable()) thread_.join();
@@ -228,13 +225,11 @@ void TPortAudioInput::Stop() {
   watch_.reset();
 }
 
-void TPortAudioInput::Taken() { takenAt_.store(MonotonicNs(), std::memory_order_relaxed); }
-
 // The capture thread: sleeps to its next wake-up, takes what has come.
-void TPortAudioInput::Capture() {
+void TPortAudioSource::Capture() {
   std::int64_t wake = MonotonicNs();
   while (!stopRequested_.load(std::memory_order_relaxed)) {
-    wake = NextWake(MonotonicNs(), wake, takenAt_.load(std::memory_order_relaxed));
+    wake = NextWake(MonotonicNs(), wake);
     const timespec at{time_t(wake / kNsPerSecond), long(wake % kNsPerSecond)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
@@ -246,14 +241,11 @@ void TPortAudioInput::Capture() {
   }
 }
 
-// One period after the last wake-up; while the tick takes regularly, a lead
-// before its next take instead, which its own clock keeps from drifting. Never
-// sooner than half a period from now, so that a change of phase costs no extra
-// wake-up, and never in the past after a long delay (a busy machine): then the
+// One period after the last wake-up, never sooner than half a period from
+// now, and never in the past after a long delay (a busy machine): then the
 // periods start afresh rather than catch up in a burst.
-std::int64_t TPortAudioInput::NextWake(std::int64_t now, std::int64_t previous, std::int64_t taken) {
+std::int64_t TPortAudioSource::NextWake(std::int64_t now, std::int64_t previous) {
   std::int64_t next = previous + kPeriodNs;
-  if (taken != 0 && now - taken < 2 * kPeriodNs) next = taken + kPeriodNs - kLeadNs;
   while (next < now + kPeriodNs / 2) next += kPeriodNs;
   return next;
 }
@@ -262,7 +254,7 @@ std::int64_t TPortAudioInput::NextWake(std::int64_t now, std::int64_t previous, 
 // waits. An overflow (the thread was late beyond the buffer) loses audio but
 // not the recording; any other error ends it. Once a sound server source has
 // gone, what comes is another source's audio: none of it is handed on.
-bool TPortAudioInput::TakeAvailable() {
+bool TPortAudioSource::TakeAvailable() {
   if (watch_ && watch_->Gone()) return false;
   signed long available = Pa_GetStreamReadAvailable(stream_);
   if (available == paInputOverflowed) return true;
@@ -272,7 +264,7 @@ bool TPortAudioInput::TakeAvailable() {
     const PaError read = Pa_ReadStream(stream_, block_.data(), frames);
     if (read != paNoError && read != paInputOverflowed) return false;
     if (watch_ && watch_->Gone()) return false;
-    if (!handler_(block_.data(), frames, context_)) return false;
+    handler_(block_.data(), frames, context_);
     available -= static_cast<signed long>(frames);
   }
   return true;

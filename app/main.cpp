@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/AudioDeviceList.h"
+#include "audio/AudioDeviceList.h"
 #include "replay/ReplayCommand.h"
 #include "service/ServiceCommand.h"
 #include "settings/CommandLine.h"
@@ -12,7 +12,7 @@
 
 namespace {
 constexpr const char* kProgram = "talmo";
-constexpr const char* kVersion = "talmo 1.0.22";
+constexpr const char* kVersion = "talmo " TALMO_VERSION;
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "engine/AudioDeviceList.h"
+#include "audio/AudioDeviceList.h"
 
 #include <alsa/asoundlib.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/AudioDevice.h"
-#include "engine/AudioDevicePulse.h"
+#include "audio/AudioDevicePulse.h"
 
 namespace {
 

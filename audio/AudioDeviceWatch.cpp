@@ -1,4 +1,4 @@
-#include "engine/AudioDeviceWatch.h"
+#include "audio/AudioDeviceWatch.h"
 
 #include <thread>
 

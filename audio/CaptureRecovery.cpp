@@ -1,6 +1,5 @@
-#include "engine/CaptureRecovery.h"
+#include "audio/CaptureRecovery.h"
 
-#include "engine/PortAudioCapture.h"
 #include "platform/Timer.h"
 
 namespace {
@@ -9,8 +8,8 @@ constexpr const char* kSilent = "no sound arrives";
 constexpr const char* kNotOpened = "the sound input can not be opened";
 }  // namespace
 
-TCaptureRecovery::TCaptureRecovery(TPortAudioCapture& capture, TTimer& timer, TReport report)
-    : capture_(capture), timer_(timer), report_(std::move(report)) {
+TCaptureRecovery::TCaptureRecovery(TCapture capture, TTimer& timer, TReport report)
+    : capture_(std::move(capture)), timer_(timer), report_(std::move(report)) {
   timer_.SetEnabled(false);
   timer_.SetOnTimer([this] { OnTimer(); });
 }
@@ -32,24 +31,22 @@ std::string TCaptureRecovery::BackLine(const TAudioDevice& device) {
 
 void TCaptureRecovery::Start() {
   stalledChecks_ = 0;
-  if (capture_.Channel() == 0) {
-    Stop();
-    return;
-  }
+  stepsSeen_ = capture_.Steps();
   state_ = TState::Recording;
-  if (capture_.BASS_ChannelIsActive(capture_.Channel()) == BASS_ACTIVE_STOPPED)
+  if (capture_.Source.State() != TAudioSource::TState::kRunning)
     Lose(kNotOpened);
   else
     Schedule();
 }
 
 void TCaptureRecovery::SwitchDevice(const TAudioDevice& device) {
-  capture_.SelectDevice(device);
-  if (capture_.Channel() == 0) return;  // the next start records from it
+  capture_.Source.SetDevice(device);
+  if (state_ == TState::Idle) return;  // the next start records from it
   // A fault of the old device is forgotten: what counts now is the new one.
   state_ = TState::Recording;
   stalledChecks_ = 0;
-  if (capture_.Reopen())
+  stepsSeen_ = capture_.Steps();
+  if (capture_.Restart())
     Schedule();
   else
     Lose(kNotOpened);
@@ -69,37 +66,46 @@ void TCaptureRecovery::OnTimer() {
   }
 }
 
+bool TCaptureRecovery::StepsCame() {
+  const std::uint64_t steps = capture_.Steps();
+  const bool came = steps != stepsSeen_;
+  stepsSeen_ = steps;
+  return came;
+}
+
 void TCaptureRecovery::CheckRecording() {
-  switch (capture_.BASS_ChannelIsActive(capture_.Channel())) {
-    case BASS_ACTIVE_PLAYING: stalledChecks_ = 0; return;
-    case BASS_ACTIVE_STALLED:
-      if (++stalledChecks_ < kStallChecks) return;
-      state_ = TState::Stalled;
-      Schedule();
-      Tell(LostLine(capture_.SelectedDevice(), kSilent));
-      return;
-    default:
-      if (!capture_.Reopen()) {
-        Lose(kEnded);
-        return;
-      }
-      // Back at once; still worth telling, as it broke the recording.
+  if (capture_.Source.State() == TAudioSource::TState::kRunning) {
+    if (StepsCame()) {
       stalledChecks_ = 0;
-      Tell(LostLine(capture_.SelectedDevice(), kEnded));
-      Tell(BackLine(capture_.SelectedDevice()));
+      return;
+    }
+    if (++stalledChecks_ < kStallChecks) return;
+    state_ = TState::Stalled;
+    Schedule();
+    Tell(LostLine(capture_.Source.Device(), kSilent));
+    return;
   }
+  if (!capture_.Restart()) {
+    Lose(kEnded);
+    return;
+  }
+  // Back at once; still worth telling, as it broke the recording.
+  stalledChecks_ = 0;
+  stepsSeen_ = capture_.Steps();
+  Tell(LostLine(capture_.Source.Device(), kEnded));
+  Tell(BackLine(capture_.Source.Device()));
 }
 
 void TCaptureRecovery::CheckStalled() {
-  switch (capture_.BASS_ChannelIsActive(capture_.Channel())) {
-    case BASS_ACTIVE_PLAYING: Recover(); return;
-    case BASS_ACTIVE_STALLED: return;
-    default: TryReopen();  // it has ended: now it can be closed without waiting
-  }
+  if (capture_.Source.State() != TAudioSource::TState::kRunning)
+    TryReopen();  // it has ended: now it can be closed without waiting
+  else if (StepsCame())
+    Recover();
 }
 
 void TCaptureRecovery::TryReopen() {
-  if (capture_.Reopen())
+  stepsSeen_ = capture_.Steps();
+  if (capture_.Restart())
     Recover();
   else
     Lose(kNotOpened);
@@ -110,20 +116,20 @@ void TCaptureRecovery::Recover() {
   state_ = TState::Recording;
   stalledChecks_ = 0;
   Schedule();
-  if (told) Tell(BackLine(capture_.SelectedDevice()));
+  if (told) Tell(BackLine(capture_.Source.Device()));
 }
 
 void TCaptureRecovery::Lose(const std::string& reason) {
   const bool told = CaptureDown();
   state_ = TState::Down;
   Schedule();
-  if (!told) Tell(LostLine(capture_.SelectedDevice(), reason));
+  if (!told) Tell(LostLine(capture_.Source.Device(), reason));
 }
 
 // The state is settled before anything is told: a report may show a modal
 // box, inside which the timer goes on ticking.
 void TCaptureRecovery::Schedule() {
-  const bool lookingForNamedDevice = state_ == TState::Down && !capture_.SelectedDevice().IsDefault();
+  const bool lookingForNamedDevice = state_ == TState::Down && !capture_.Source.Device().IsDefault();
   timer_.SetInterval(lookingForNamedDevice ? kMissingDeviceMs : kCheckMs);
   timer_.SetEnabled(state_ != TState::Idle);
 }

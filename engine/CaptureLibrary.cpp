@@ -1,3 +1,0 @@
-#include "engine/CaptureLibrary.h"
-
-bool RecordProc(HRECORD, const void*, DWORD, void*) { return true; }
