@@ -38,8 +38,9 @@ void TVoxCore::TakeSamples(const float* samples, std::size_t count) noexcept {
   }
 }
 
-void TVoxCore::Step(const TFFTBlock& spectrum) noexcept {
-  const std::int64_t now = MonotonicNs();
+void TVoxCore::Step(const TFFTBlock& spectrum) noexcept { Step(spectrum, MonotonicNs()); }
+
+void TVoxCore::Step(const TFFTBlock& spectrum, std::int64_t now) noexcept {
   steps_.fetch_add(1, std::memory_order_relaxed);
   demand_.LastStepNs.store(now, std::memory_order_relaxed);
   if (tracing_.load(std::memory_order_relaxed)) traceStamps_.Push(WallClockNs());

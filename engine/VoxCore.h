@@ -77,8 +77,10 @@ class TVoxCore {
   // ---- The audio thread.
   // Takes a captured block and runs one step for every 441 samples completed.
   void TakeSamples(const float* samples, std::size_t count) noexcept;
-  // One step on a given spectrum (TakeSamples computes it from the ring).
+  // One step on a given spectrum (TakeSamples computes it from the ring), at
+  // the monotonic clock's time nowNs (tests give their own).
   void Step(const TFFTBlock& spectrum) noexcept;
+  void Step(const TFFTBlock& spectrum, std::int64_t nowNs) noexcept;
 
   // ---- Control, from any thread; taken at the next step.
   void SetThreshold(std::int32_t level) noexcept { threshold_.store(level, std::memory_order_relaxed); }

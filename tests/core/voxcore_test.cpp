@@ -1,260 +1,264 @@
-// The VOX core on its own: a manual clock, a scripted capture, a recording
-// output and a listener; no window anywhere.
+// The VOX core on its own, step by step: the level, the trigger, the hang
+// timer, mute and the transmit time-out, all counted in steps of 441 samples.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <utility>
+#include <algorithm>
 #include <vector>
 
-#include "engine/Spectrum.h"
-#include "engine/VoxCore.h"
-#include "support/ManualClock.h"
-#include "support/RecordingOutput.h"
-#include "support/ScriptedCapture.h"
+#include "core/CoreRig.h"
+#include "support/FeedSource.h"
 
 namespace {
 
-const TFFTBlock kSilence{};
-const TFFTBlock kTone = TScriptedCapture::Tone(9, 0.5f);  // tick level 19
-const TFFTBlock kLoud = TScriptedCapture::Tone(9, 1.0f);  // tick level 39
+using TState = TKeyingOutput::TState;
 
-class TRecordingListener final : public TVoxListener {
- public:
-  void LevelMeasured(std::int32_t level) override { levels.push_back(level); }
-  void Event(TVoxEvent event, const std::string& detail) override { events.emplace_back(event, detail); }
-  int Count(TVoxEvent event) const {
-    int n = 0;
-    for (const auto& e : events) n += e.first == event;
-    return n;
-  }
-  std::vector<std::int32_t> levels;
-  std::vector<std::pair<TVoxEvent, std::string>> events;
-};
-
-struct TCoreRig {
-  explicit TCoreRig(unsigned timeoutSeconds = 0) {
-    Vox.RecordChannel = Bass.recordStartResult;
-    Vox.Timeout.LimitSeconds = timeoutSeconds;
-    // As at the end of a start-up: idle, the hang timer stopped.
-    Vox.TimerLED.SetEnabled(false);
-    Vox.TimerLED.SetInterval(Vox.HangTimeMs);
-  }
-  void Ticks(int n, const TFFTBlock& spectrum) {
-    Bass.spectrum = spectrum;
-    Clock.Advance(static_cast<std::uint64_t>(n) * 10);
-  }
-  void Seconds(double s, const TFFTBlock& spectrum) { Ticks(static_cast<int>(s * 100), spectrum); }
-
-  TManualClock Clock;  // before the core's timers
-  TScriptedCapture Bass;
-  TRecordingOutput Output;
-  TRecordingListener Listener;
-  TVoxCore Vox{Bass, Output, Listener};
-};
-
-TEST(VoxCore, WorkedExampleTickByTick) {
+TEST(VoxCore, WorkedExampleStepByStep) {
   TCoreRig rig;
   const std::vector<int> rising = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 19};
   for (size_t i = 0; i < rising.size(); ++i) {
-    rig.Ticks(1, kTone);
-    EXPECT_EQ(rig.Listener.levels.back(), rising[i]) << "tick " << i + 1;
-    EXPECT_EQ(rig.Vox.TxActive, i + 1 >= 9) << "tick " << i + 1;  // level 10 reaches the threshold
+    rig.Steps(1, kTone);
+    EXPECT_EQ(rig.Vox.Level(), rising[i]) << "step " << i + 1;
+    EXPECT_EQ(rig.Vox.Keyed(), i + 1 >= 9) << "step " << i + 1;  // level 10 reaches the threshold
   }
-  // Falling: the seventh silent tick (level 10) is the last trigger.
+  // Falling: the seventh silent step (level 10) is the last trigger, and
+  // each trigger asserts the output again.
   rig.Output.calls.clear();
-  rig.Ticks(7, kSilence);
-  EXPECT_EQ(rig.Listener.levels.back(), 10);
+  rig.Steps(7, kSilence);
+  EXPECT_EQ(rig.Vox.Level(), 10);
   EXPECT_EQ(rig.Output.calls, std::vector<bool>(7, true));
-  // The hang time (1000 ms) counts from that tick.
-  rig.Ticks(99, kSilence);
-  EXPECT_TRUE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kKeyed);
-  rig.Ticks(1, kSilence);
-  EXPECT_FALSE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kIdle);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kKeyed), 1);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kReleased), 1);
+  // The hang time (1000 ms, 100 steps) counts from that step.
+  rig.Steps(99, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  EXPECT_EQ(rig.Output.State(), TState::kKeyed);
+  rig.Steps(1, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());
+  EXPECT_EQ(rig.Output.State(), TState::kIdle);
+  EXPECT_EQ(rig.Count(TVoxEvent::kKeyed), 1);
+  EXPECT_EQ(rig.Count(TVoxEvent::kReleased), 1);
 }
 
+// Released one hang time after the last trigger, not the first; a hang time
+// changed while keyed applies from the next trigger.
 TEST(VoxCore, ReleaseComesOneHangTimeAfterTheLastTrigger) {
   struct Case {
     unsigned hangMs;
-    unsigned sinceLastTrigger;  // ms after the last trigger when we look
+    unsigned changedToMs;  // set while keyed, before the last trigger
+    int stepsAfter;        // silent steps after the last trigger when we look
     bool keyed;
   };
-  for (const Case c : {Case{1000, 999, true}, Case{1000, 1000, false}, Case{20, 19, true}, Case{20, 20, false},
-                       Case{2000, 1999, true}, Case{2000, 2000, false}}) {
+  for (const Case c : {Case{1000, 1000, 99, true}, Case{1000, 1000, 100, false}, Case{20, 20, 1, true},
+                       Case{20, 20, 2, false}, Case{2000, 2000, 199, true}, Case{2000, 2000, 200, false},
+                       Case{1000, 200, 19, true}, Case{1000, 200, 20, false}}) {
     TCoreRig rig;
-    rig.Vox.HangTimeMs = c.hangMs;
-    rig.Vox.SquelchOn();
-    rig.Clock.Advance(c.hangMs / 2);
-    rig.Vox.SquelchOn();  // the retrigger starts the full hang time again
-    rig.Clock.Advance(c.sinceLastTrigger);
-    EXPECT_EQ(rig.Vox.TxActive, c.keyed) << c.hangMs << " ms hang, " << c.sinceLastTrigger << " ms after";
+    rig.Vox.SetHangTimeMs(c.hangMs);
+    rig.Steps(20, kLoud);  // keyed
+    rig.Vox.SetHangTimeMs(c.changedToMs);
+    rig.Steps(1, kLoud);  // the last trigger takes the new hang time
+    rig.Vox.SetThreshold(100);
+    rig.Steps(c.stepsAfter, kSilence);
+    EXPECT_EQ(rig.Vox.Keyed(), c.keyed) << c.hangMs << " → " << c.changedToMs << " ms, " << c.stepsAfter;
   }
+}
+
+TEST(VoxCore, HangTimeChangedWhileKeyedLeavesTheRunningHangAlone) {
+  TCoreRig rig;
+  rig.Steps(20, kLoud);
+  rig.Vox.SetThreshold(100);  // no more triggers
+  rig.Vox.SetHangTimeMs(200);
+  rig.Steps(99, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Steps(1, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());
 }
 
 TEST(VoxCore, HangTimeZeroNeverReleasesWithoutTheTimeout) {
   TCoreRig rig;
-  rig.Vox.HangTimeMs = 0;
-  rig.Ticks(20, kTone);
+  rig.Vox.SetHangTimeMs(0);
+  rig.Steps(20, kTone);
   rig.Seconds(600, kSilence);
-  EXPECT_TRUE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kKeyed);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  EXPECT_EQ(rig.Output.State(), TState::kKeyed);
 }
 
 TEST(VoxCore, MuteBlocksNewTriggersButLetsTheHangTimeRunOut) {
   TCoreRig rig;
-  rig.Ticks(20, kTone);
-  ASSERT_TRUE(rig.Vox.TxActive);
+  rig.Steps(20, kTone);
+  ASSERT_TRUE(rig.Vox.Keyed());
   rig.Vox.SetMuted(true);
-  rig.Ticks(99, kLoud);  // loud, but muted: the hang time of the last trigger runs out
-  EXPECT_TRUE(rig.Vox.TxActive);
-  rig.Ticks(1, kLoud);
-  EXPECT_FALSE(rig.Vox.TxActive);
-  rig.Ticks(300, kLoud);
-  EXPECT_FALSE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Listener.levels.back(), 39);  // the level goes on while muted
+  rig.Steps(99, kLoud);  // loud, but muted: the hang time of the last trigger runs out
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Steps(1, kLoud);
+  EXPECT_FALSE(rig.Vox.Keyed());
+  rig.Steps(300, kLoud);
+  EXPECT_FALSE(rig.Vox.Keyed());
+  EXPECT_EQ(rig.Vox.Level(), 39);  // the level goes on while muted
   rig.Vox.SetMuted(false);
-  rig.Ticks(1, kLoud);
-  EXPECT_TRUE(rig.Vox.TxActive);
+  rig.Steps(1, kLoud);
+  EXPECT_TRUE(rig.Vox.Keyed());
 }
 
-TEST(VoxCore, ThresholdZeroKeysOnSilence) {
+TEST(VoxCore, ThresholdZeroKeysOnSilenceAndALevelEqualToItTriggers) {
   TCoreRig rig;
-  rig.Vox.Threshold = 0;
-  rig.Ticks(1, kSilence);
-  EXPECT_TRUE(rig.Vox.TxActive);
-}
+  rig.Vox.SetThreshold(0);
+  rig.Steps(1, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
 
-TEST(VoxCore, InactiveChannelDoesNothing) {
-  TCoreRig rig;
-  rig.Bass.active = false;
-  rig.Ticks(50, kLoud);
-  EXPECT_TRUE(rig.Listener.levels.empty());
-  EXPECT_FALSE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Bass.fetches, 0);
-}
-
-// The transmit time-out, 180 s: a steady loud input keys for exactly that long.
-TEST(TxTimeout, DropsAtTheLimitAndWaitsForASecondOfQuiet) {
-  TCoreRig rig(180);
-  while (!rig.Vox.TxActive) rig.Ticks(1, kLoud);
-  const std::uint64_t keyedAt = rig.Clock.Now();
-
-  rig.Clock.Advance(165'000 - (rig.Clock.Now() - keyedAt) - 10);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimeoutWarning), 0);
-  rig.Ticks(1, kLoud);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimeoutWarning), 1);  // 15 s before
-  EXPECT_TRUE(rig.Vox.TimeoutWarning());
-
-  rig.Clock.Advance(180'000 - (rig.Clock.Now() - keyedAt) - 10);
-  EXPECT_TRUE(rig.Vox.TxActive);
-  rig.Ticks(1, kLoud);
-  EXPECT_FALSE(rig.Vox.TxActive);  // at once, no hang time
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kIdle);
-  EXPECT_TRUE(rig.Vox.LockedOut());
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimedOut), 1);
-
-  rig.Seconds(20, kLoud);  // still loud: no re-key
-  EXPECT_FALSE(rig.Vox.TxActive);
-  rig.Ticks(20, kSilence);      // the smoothed level falls below the threshold
-  rig.Seconds(0.5, kSilence);   // quiet, but not for a second yet
-  rig.Ticks(5, kLoud);          // loud again restarts the count
-  rig.Seconds(0.9, kSilence);
-  EXPECT_TRUE(rig.Vox.LockedOut());
-  rig.Seconds(0.3, kSilence);
-  EXPECT_FALSE(rig.Vox.LockedOut());
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kLockoutEnded), 1);
-  rig.Ticks(20, kLoud);
-  EXPECT_TRUE(rig.Vox.TxActive);  // normal again
-}
-
-TEST(TxTimeout, HangTimeDoesNotExtendPastTheLimit) {
-  TCoreRig rig(10);
-  rig.Vox.HangTimeMs = 2000;
-  rig.Seconds(9, kLoud);
-  rig.Ticks(30, kSilence);  // released by the level, still hanging at 10 s
-  ASSERT_TRUE(rig.Vox.TxActive);
-  rig.Seconds(0.8, kSilence);
-  EXPECT_FALSE(rig.Vox.TxActive);  // the limit counts from the key, hang time included
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimedOut), 1);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimeoutWarning), 0);  // no room for a warning in 10 s
-}
-
-TEST(TxTimeout, ZeroIsOffAndMuteClearsALockout) {
-  TCoreRig off(0);
-  off.Seconds(4000, kLoud);
-  EXPECT_TRUE(off.Vox.TxActive);
-  EXPECT_EQ(off.Listener.Count(TVoxEvent::kTimedOut), 0);
-
-  TCoreRig rig(10);
-  rig.Seconds(11, kLoud);
-  ASSERT_TRUE(rig.Vox.LockedOut());
-  rig.Vox.SetMuted(true);
-  EXPECT_FALSE(rig.Vox.LockedOut());
-  rig.Vox.SetMuted(false);
-  rig.Ticks(1, kLoud);
-  EXPECT_TRUE(rig.Vox.TxActive);
-}
-
-TEST(TxTimeout, AReleaseBeforeTheLimitStartsTheCountAfresh) {
-  TCoreRig rig(10);
-  rig.Vox.HangTimeMs = 100;
-  for (int i = 0; i < 5; ++i) {  // five 8 s transmissions with pauses: 40 s on the air, never 10 s at once
-    rig.Seconds(8, kLoud);
-    rig.Seconds(1, kSilence);
-    EXPECT_FALSE(rig.Vox.TxActive) << i;
-  }
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kTimedOut), 0);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kKeyed), 5);
-}
-
-TEST(OutputFailure, ReportedOnceRetriedEverySecondAndBackOnce) {
-  TCoreRig rig;
-  rig.Output.failing = true;
-  rig.Seconds(10, kLoud);  // refused on every tick for 10 s
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kOutputFailed), 1);
-  EXPECT_TRUE(rig.Vox.OutputFailed());
-  EXPECT_GE(rig.Output.retries, 9);
-  EXPECT_LE(rig.Output.retries, 10);
-  EXPECT_TRUE(rig.Vox.TxActive);  // the VOX would key; the output cannot
-
-  rig.Output.failing = false;
-  rig.Seconds(1, kLoud);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kOutputBack), 1);
-  EXPECT_FALSE(rig.Vox.OutputFailed());
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kKeyed);  // keying resumed
-  const int retries = rig.Output.retries;
-  rig.Seconds(5, kLoud);
-  EXPECT_EQ(rig.Output.retries, retries);  // no retries while it works
-
-  rig.Output.failing = true;  // a new failure after recovery: one new report
-  rig.Seconds(3, kLoud);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kOutputFailed), 2);
-}
-
-TEST(OutputFailure, AnOutputThatNeverOpenedIsNoFailure) {
-  TCoreRig rig;
-  rig.Output.failing = true;
-  rig.Output.reason.clear();  // closed since start-up: nothing to report
-  rig.Seconds(3, kLoud);
-  EXPECT_EQ(rig.Listener.Count(TVoxEvent::kOutputFailed), 0);
-  EXPECT_EQ(rig.Output.retries, 0);
-  EXPECT_TRUE(rig.Vox.TxActive);
+  TCoreRig equal;
+  equal.Vox.SetThreshold(19);
+  equal.Steps(15, kTone);  // mean 17
+  EXPECT_FALSE(equal.Vox.Keyed());
+  equal.Steps(1, kTone);  // mean 19
+  EXPECT_TRUE(equal.Vox.Keyed());
 }
 
 TEST(VoxCore, ShutdownDropsTheOutputAndNothingKeysAfterIt) {
   TCoreRig rig;
   rig.Seconds(1, kLoud);
-  ASSERT_EQ(rig.Output.State(), TKeyingOutput::TState::kKeyed);
+  ASSERT_EQ(rig.Output.State(), TState::kKeyed);
   rig.Vox.Shutdown();
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kIdle);
-  rig.Vox.SquelchOn();  // a late tick or timer must not key again
-  rig.Vox.TimerSoundTimer();
-  rig.Seconds(5, kLoud);
-  EXPECT_EQ(rig.Output.State(), TKeyingOutput::TState::kIdle);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  rig.Keying.Service(rig.now);
+  EXPECT_EQ(rig.Output.State(), TState::kIdle);
+  rig.Seconds(5, kLoud);  // a late step must not key again
+  EXPECT_EQ(rig.Output.State(), TState::kIdle);
+  EXPECT_FALSE(rig.Vox.Keyed());
+}
+
+// The core's steps come from the samples, 441 at a time, however the capture
+// cuts its blocks: the same levels and the same key step for every cut.
+TEST(VoxCoreSamples, OneStepPer441SamplesWhateverTheBlocks) {
+  const std::vector<float> tone = Sine(1000.0, 0.5f, 44100);
+  std::vector<std::int32_t> reference;
+  std::uint64_t referenceKeyStep = 0;
+  for (const std::size_t block : {441u, 1u, 100u, 1000u, 4096u, 44100u}) {
+    TVoxCore vox;
+    TFeedSource source;
+    source.Open();
+    vox.StartRecording();
+    source.Start([](const float* s, std::size_t n, void* core) { static_cast<TVoxCore*>(core)->TakeSamples(s, n); },
+                 &vox);
+    std::vector<std::int32_t> levels;
+    std::uint64_t keyStep = 0;
+    for (std::size_t at = 0; at < tone.size(); at += block) {
+      source.Feed(std::span(tone).subspan(at, std::min(block, tone.size() - at)), block);
+      levels.push_back(vox.Level());
+      TVoxCore::TStepEvent event;
+      while (vox.NextEvent(event))
+        if (event.Event == TVoxEvent::kKeyed) keyStep = event.Step;
+    }
+    EXPECT_EQ(vox.Steps(), 100u) << block;
+    EXPECT_NE(keyStep, 0u) << block;
+    if (block == 441) {
+      reference = levels;
+      referenceKeyStep = keyStep;
+      EXPECT_GT(levels.back(), 10);
+    } else {
+      EXPECT_EQ(vox.Level(), reference.back()) << block;
+      EXPECT_EQ(keyStep, referenceKeyStep) << block;
+    }
+  }
+}
+
+// A new recording (the capture reopened) starts from silence: nothing of the
+// audio before it reaches a spectrum after it.
+TEST(VoxCoreSamples, ANewRecordingForgetsTheAudioBeforeIt) {
+  TVoxCore vox;
+  const std::vector<float> loud = Sine(1000.0, 0.9f, 4410);
+  vox.TakeSamples(loud.data(), loud.size());
+  vox.StartRecording();
+  const std::vector<float> silence(441, 0.0f);
+  vox.TakeSamples(silence.data(), silence.size());
+  TFFTBlock spectrum;
+  ASSERT_TRUE(vox.TakeSpectrum(spectrum));
+  for (float v : spectrum) EXPECT_EQ(v, 0.0f);
+}
+
+// The transmit time-out, 180 s: a steady loud input keys for exactly that long.
+TEST(TxTimeout, DropsAtTheLimitAndWaitsForASecondOfQuiet) {
+  TCoreRig rig(180);
+  int steps = 0;
+  while (!rig.Vox.Keyed()) {
+    rig.Steps(1, kLoud);
+    ++steps;
+  }
+  rig.Steps(16500 - 1, kLoud);
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimeoutWarning), 0);
+  rig.Steps(1, kLoud);
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimeoutWarning), 1);  // 15 s before
+  EXPECT_TRUE(rig.Vox.TimeoutWarning());
+
+  rig.Steps(1500 - 1, kLoud);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Steps(1, kLoud);
+  EXPECT_FALSE(rig.Vox.Keyed());  // at once, no hang time
+  EXPECT_EQ(rig.Output.State(), TState::kIdle);
+  EXPECT_TRUE(rig.Vox.LockedOut());
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimedOut), 1);
+  const std::vector<TVoxEvent> kinds = rig.Kinds();
+  const auto timedOut = std::find(kinds.begin(), kinds.end(), TVoxEvent::kTimedOut);
+  ASSERT_NE(timedOut, kinds.end());
+  EXPECT_EQ(*std::next(timedOut), TVoxEvent::kReleased);  // the time-out first, then the release
+
+  rig.Seconds(20, kLoud);  // still loud: no re-key
+  EXPECT_FALSE(rig.Vox.Keyed());
+  rig.Steps(20, kSilence);     // the smoothed level falls below the threshold
+  rig.Seconds(0.5, kSilence);  // quiet, but not for a second yet
+  rig.Steps(5, kLoud);         // loud again restarts the count
+  rig.Seconds(0.9, kSilence);
+  EXPECT_TRUE(rig.Vox.LockedOut());
+  rig.Seconds(0.3, kSilence);
+  EXPECT_FALSE(rig.Vox.LockedOut());
+  EXPECT_EQ(rig.Count(TVoxEvent::kLockoutEnded), 1);
+  rig.Steps(20, kLoud);
+  EXPECT_TRUE(rig.Vox.Keyed());  // normal again
+}
+
+TEST(TxTimeout, HangTimeDoesNotExtendPastTheLimit) {
+  TCoreRig rig(10);
+  rig.Vox.SetHangTimeMs(2000);
+  rig.Seconds(9, kLoud);
+  rig.Steps(30, kSilence);  // released by the level, still hanging at 10 s
+  ASSERT_TRUE(rig.Vox.Keyed());
+  rig.Seconds(0.8, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());  // the limit counts from the key, hang time included
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimedOut), 1);
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimeoutWarning), 0);  // no room for a warning in 10 s
+}
+
+// Mute ends a lockout only when it lasts a second: a double click on the
+// mute button does not defeat the time-out.
+TEST(TxTimeout, ZeroIsOffAndOnlyALongMuteEndsALockout) {
+  TCoreRig off(0);
+  off.Seconds(4000, kLoud);
+  EXPECT_TRUE(off.Vox.Keyed());
+  EXPECT_EQ(off.Count(TVoxEvent::kTimedOut), 0);
+
+  struct Case {
+    int mutedSteps;
+    bool lockedOutAfter;
+  };
+  for (const Case c : {Case{2, true}, Case{99, true}, Case{100, false}}) {
+    TCoreRig rig(10);
+    rig.Seconds(11, kLoud);
+    ASSERT_TRUE(rig.Vox.LockedOut());
+    rig.Vox.SetMuted(true);
+    rig.Steps(c.mutedSteps, kLoud);
+    rig.Vox.SetMuted(false);
+    rig.Steps(1, kLoud);
+    EXPECT_EQ(rig.Vox.LockedOut(), c.lockedOutAfter) << c.mutedSteps;
+    EXPECT_EQ(rig.Vox.Keyed(), !c.lockedOutAfter) << c.mutedSteps;
+  }
+}
+
+TEST(TxTimeout, AReleaseBeforeTheLimitStartsTheCountAfresh) {
+  TCoreRig rig(10);
+  rig.Vox.SetHangTimeMs(100);
+  for (int i = 0; i < 5; ++i) {  // five 8 s transmissions with pauses: 40 s on the air, never 10 s at once
+    rig.Seconds(8, kLoud);
+    rig.Seconds(1, kSilence);
+    EXPECT_FALSE(rig.Vox.Keyed()) << i;
+  }
+  EXPECT_EQ(rig.Count(TVoxEvent::kTimedOut), 0);
+  EXPECT_EQ(rig.Count(TVoxEvent::kKeyed), 5);
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include "platform/Application.h"
 #include "platform/Handler.h"
 #include "platform/Process.h"
-#include "settings/Log.h"
 
-TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText) {
+TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText, TFeedSource::TScript script) {
   char pattern[] = "/tmp/talmo-form-XXXXXX";
   dir = mkdtemp(pattern);
   oldDir = std::filesystem::current_path();
@@ -18,23 +17,26 @@ TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText) 
 
   TProcess::Reset();
   TProcess::SetExitFunction([](int status) { throw TProcessEnded{status}; });
-  form = std::make_unique<TTalmoForm>(bass, std::move(params));
+  auto fed = std::make_unique<TFeedSource>(script);
+  source = fed.get();
+  station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
+  form = std::make_unique<TTalmoForm>(*station, std::move(params));
   TApplication::Instance().SetMainWindow(form.get());
   TProcess::SetTeardown([this] {
+    form->Station.StopKeying();
     RunHandler([this] { form->FormDestroy(); });
-    form->ComPort.Close();
+    form->Station.Close();
   });
 }
 
 TFormRig::~TFormRig() {
   TApplication::Instance().SetMainWindow(nullptr);
   form.reset();
+  station.reset();
   TProcess::Reset();
   TProcess::SetExitFunction(nullptr);
   delete AppSpectrum;
   AppSpectrum = nullptr;
-  delete AppLog;
-  AppLog = nullptr;
   std::filesystem::current_path(oldDir);
   std::filesystem::remove_all(dir);
 }

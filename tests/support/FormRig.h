@@ -1,7 +1,8 @@
 #pragma once
-// The main window under test: a temporary working directory, scripted capture
-// and message boxes, a manual clock, and a process end that throws instead of
-// exiting. The window's teardown is installed as in the program.
+// The main window under test: a temporary working directory, a fed audio
+// source, scripted message boxes, a station without threads of its own, a
+// manual clock, and a process end that throws instead of exiting. The
+// window's teardown is installed as in the program.
 
 #include <filesystem>
 #include <memory>
@@ -11,12 +12,13 @@
 
 #include "shell/TalmoForm.h"
 #include "support/ManualClock.h"
-#include "support/ScriptedCapture.h"
+#include "support/FeedSource.h"
 #include "support/ScriptedDialogs.h"
 
 class TFormRig {
  public:
-  explicit TFormRig(std::vector<std::string> params = {}, const std::string& iniText = "");
+  explicit TFormRig(std::vector<std::string> params = {}, const std::string& iniText = "",
+                    TFeedSource::TScript source = {});
   ~TFormRig();
 
   // Runs FormCreate; answers the exit status if start-up ended the process.
@@ -32,6 +34,7 @@ class TFormRig {
   std::filesystem::path oldDir;
   TManualClock clock;
   TScriptedDialogs dialogs;
-  TScriptedCapture bass;
+  TFeedSource* source = nullptr;  // the station's
+  std::unique_ptr<TStation> station;
   std::unique_ptr<TTalmoForm> form;
 };

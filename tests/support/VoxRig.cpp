@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "support/BorrowedOutput.h"
+
 TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) {
-  SquelchTrack.SetMax(100);
-  SquelchTrack.SetPosition(10);
+  GainTrack.SetMax(100);
+  GainTrack.SetPosition(10);
   DelayTrack.SetMax(100);
   DelayTrack.SetPosition(50);
   LED.setGeometry(0, 0, 30, 29);
@@ -12,25 +14,29 @@ TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) 
   MuteButton.SetCaption("MUTE");
   Spectrum.BinStep = 2;
 
+  Vox.SetTimeoutSeconds(0);  // the classic VOX; the time-out has tests of its own
+  Station.OpenOutput(std::make_unique<TBorrowedOutput>(Output));
   Panel.Spectrum = &Spectrum;
-  Panel.Bind(Vox);
-  Vox.Log = &Log;
-  Vox.RecordChannel = Bass.recordStartResult;
-  Vox.Timeout.LimitSeconds = 0;  // the classic VOX; the time-out has tests of its own
-  TimerSound.SetOnTimer([this] {
-    ++soundTicks;
-    Vox.TimerSoundTimer();
-  });
+  Panel.Bind(Station);
+  Panel.FrameClock().SetEnabled(false);  // Ticks shows the frames
   TimerBlink.SetOnTimer([this] { MuteMode.TimerBlinkTimer(); });
-  // As at the end of start-up: idle, hang timer stopped with the hang time set.
-  TimerLED.SetEnabled(false);
-  TimerLED.SetInterval(HangTimeOfDelay(DelayTrack.Position()));
 }
 
+TVoxRig::~TVoxRig() { Station.RemoveListener(Panel); }
+
 void TVoxRig::Ticks(int n, const TFFTBlock& spectrum) {
-  Bass.spectrum = spectrum;
-  Clock.Advance(static_cast<std::uint64_t>(n) * 10);
+  for (int i = 0; i < n; ++i) {
+    Vox.Step(spectrum);
+    Station.Service();
+  }
+  Panel.ShowFrame();
   RunPostedEvents();
 }
 
 void TVoxRig::RunPostedEvents() { QCoreApplication::sendPostedEvents(); }
+
+TFFTBlock TVoxRig::Tone(int entry, float magnitude) {
+  TFFTBlock block{};
+  block[static_cast<std::size_t>(entry)] = magnitude;
+  return block;
+}

@@ -1,25 +1,25 @@
 #pragma once
-// The VOX core bound to real controls the way the main window binds them, with
-// a scripted capture library, a recording serial port and a manual clock: what
-// the main window sets up, minus the window.
+// A station bound to real controls the way the main window binds them, with
+// a fed audio source, a recording serial port, no threads of its own (each
+// step is followed by what the keying thread would do) and a manual clock for
+// the controls' timers: what the main window sets up, minus the window.
 
 #include <memory>
 
 #include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "engine/VoxCore.h"
+#include "station/Station.h"
 #include "platform/Button.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
-#include "settings/Log.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
 #include "support/ManualClock.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingPortOutput.h"
-#include "support/ScriptedCapture.h"
+#include "support/FeedSource.h"
 
 class TRecordingMenus final : public TMuteMenuItems {
  public:
@@ -36,33 +36,33 @@ class TRecordingMenus final : public TMuteMenuItems {
 struct TVoxRig {
   // output: what keying drives; the recording port when none is given.
   explicit TVoxRig(TKeyingOutput* output = nullptr);
+  ~TVoxRig();
 
-  // Runs n sound ticks (10 ms each) with the given spectrum, then what they
-  // left for the event loop (a failing output's report).
+  // Runs n steps with the given spectrum, each followed by what the keying
+  // thread and the main thread would do, then one frame of the controls and
+  // what was left for the event loop (a failing output's report).
   void Ticks(int n, const TFFTBlock& spectrum);
   // What the event loop runs between timer events: the calls posted to it.
   static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
-  int Shown() const { return SquelchTrack.SelEnd(); }
+  int Shown() const { return GainTrack.SelEnd(); }
+  // A spectrum with one entry set; with bin step 2, 0.5 at entry 9 gives step level 19.
+  static TFFTBlock Tone(int entry, float magnitude);
 
   TManualClock Clock;  // before the timers
   TTimer TimerBlink{1000, false};
-  TTrackBar SquelchTrack;
+  TTrackBar GainTrack;
   TTrackBar DelayTrack;
   TLed LED;
   TButton MuteButton;
   TPaintBox PaintBox;
   TRecordingPort Port;
-  TScriptedCapture Bass;
   TSpectrum Spectrum{161, 137};
-  TLog Log;
   TRecordingMenus Menus;
   TRecordingPortOutput PortOutput{Port};
   TKeyingOutput& Output;
-  TVoxPanel Panel{{PaintBox, SquelchTrack, DelayTrack, LED}};
-  TVoxCore Vox{Bass, Output, Panel};
-  TTimer& TimerSound = Vox.TimerSound;
-  TTimer& TimerLED = Vox.TimerLED;
+  TStation Station{std::make_unique<TFeedSource>(), TStation::TThreads::kCallerDriven};
+  TVoxCore& Vox = Station.Core();
+  TVoxPanel Panel{{PaintBox, GainTrack, DelayTrack, LED}};
   TMuteMode MuteMode{{MuteButton, LED, TimerBlink, &Menus, Vox}};
-  int soundTicks = 0;
 };
