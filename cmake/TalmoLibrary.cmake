@@ -13,6 +13,11 @@ function(talmo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# talmo_uses_moc(<target>): the target declares Qt objects (Q_OBJECT) of its own.
+function(talmo_uses_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+endfunction()
+
 # talmo_expose_folder(<target>): the calling folder's headers, and no others,
 # on the include path of <target> and of what links it.
 function(talmo_expose_folder target)

@@ -17,7 +17,9 @@ run --help
 grep -q -- '--headless' "$out" && grep -q -- '--replay FILE' "$out" || e2e_fail "--help printed no usage: $(cat "$out")"
 
 run --version
-[ "$status" -eq 0 ] && grep -qx 'talmo 1.0.22' "$out" || e2e_fail "--version: status $status, $(cat "$out")"
+version=$(sed -n 's/^project(talmo VERSION \([0-9.]*\) .*/\1/p' "$E2E_DIR/../../CMakeLists.txt")
+[ -n "$version" ] || e2e_fail "no version in CMakeLists.txt"
+[ "$status" -eq 0 ] && grep -qx "talmo $version" "$out" || e2e_fail "--version: status $status, $(cat "$out")"
 
 for bad in "--frobnicate" "--test-ptt 11" "--gain 5" "--replay"; do
   # shellcheck disable=SC2086
