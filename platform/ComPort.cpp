@@ -180,27 +180,31 @@ void TComPort::SetRTS(bool OnOff) { ChangeLines(TIOCM_RTS, OnOff); }
 
 // Called on the sound tick: nothing is allocated unless the system refuses.
 void TComPort::ChangeLines(int Lines, bool OnOff) {
-  if (::ioctl(FFd, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0) FailLineChange(errno);
+  if (::ioctl(FFd, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0)
+    FailLineChange(Lines == TIOCM_DTR ? "set DTR" : Lines == TIOCM_RTS ? "set RTS" : "set DTR and RTS", errno);
 }
 
 void TComPort::SetLines(TModemLines Lines) {
   int bits = 0;
-  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange(errno);
+  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
   // The other modem bits stay as they are: on a UART, OUT2 gates the interrupts.
   bits &= ~(TIOCM_DTR | TIOCM_RTS);
   if (Lines.DTR) bits |= TIOCM_DTR;
   if (Lines.RTS) bits |= TIOCM_RTS;
-  if (::ioctl(FFd, TIOCMSET, &bits) != 0) FailLineChange(errno);
+  if (::ioctl(FFd, TIOCMSET, &bits) != 0) FailLineChange("set DTR and RTS", errno);
 }
 
 TModemLines TComPort::Lines() const {
   int bits = 0;
-  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange(errno);
+  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
   return {(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0};
 }
 
-[[noreturn]] void TComPort::FailLineChange(int Error) {
-  throw EComPort("EscapeCommFunction function failed (Error: " + std::to_string(Error) + ")", Error);
+[[noreturn]] void TComPort::FailLineChange(const char* What, int Error) const {
+  const std::string& path = FDevicePath.empty() ? FPort : FDevicePath;
+  throw EComPort(std::string("Cannot ") + What + " on " + path + ": " + std::strerror(Error) + " (error " +
+                     std::to_string(Error) + ")",
+                 Error);
 }
 
 // A device without modem lines opens all the same, as with DTR and RTS control.

@@ -93,7 +93,9 @@ class TComPort : public TSerialLines {
   void ApplyLineControl(bool DTRChanged, bool RTSChanged);
   void ChangeLines(int Lines, bool OnOff);
   void PutOpenLines();
-  [[noreturn]] static void FailLineChange(int Error);
+  // "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)",
+  // with the port's path as it is on disk, else as the user wrote it.
+  [[noreturn]] void FailLineChange(const char* What, int Error) const;
   [[noreturn]] void FailOpen(const std::string& What, int Error);
   // On standard error, once: a port retried every second fails the same way each time.
   void TellOpenFailure(const std::string& Text) const;

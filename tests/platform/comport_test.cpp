@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <termios.h>
 
 #include "platform/ComPort.h"
@@ -137,26 +139,29 @@ TEST(ComPort, ACustomRateKeepsTheRateTheDeviceHas) {
 }
 
 // A Linux pseudo-terminal has no modem lines: every change is refused with ENOTTY.
-TEST(ComPort, ALineChangeThePseudoTerminalRefusesRaisesTheEscapeError) {
+TEST(ComPort, ALineChangeThePseudoTerminalRefusesSaysWhichLineOnWhichPortAndWhy) {
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
   port.Open();
-  const std::pair<void (TComPort::*)(bool), bool> changes[] = {
-      {&TComPort::SetDTR, true}, {&TComPort::SetDTR, false}, {&TComPort::SetRTS, true}, {&TComPort::SetRTS, false}};
-  for (const auto& [change, onOff] : changes) {
+  const std::tuple<void (TComPort::*)(bool), bool, const char*> changes[] = {{&TComPort::SetDTR, true, "DTR"},
+                                                                             {&TComPort::SetDTR, false, "DTR"},
+                                                                             {&TComPort::SetRTS, true, "RTS"},
+                                                                             {&TComPort::SetRTS, false, "RTS"}};
+  for (const auto& [change, onOff, line] : changes) {
     try {
       (port.*change)(onOff);
       ADD_FAILURE() << "a refused line change raised nothing";
     } catch (const EComPort& error) {
-      EXPECT_STREQ(error.what(), "EscapeCommFunction function failed (Error: 25)");
+      EXPECT_EQ(std::string(error.what()),
+                std::string("Cannot set ") + line + " on " + pty.SlavePath() + ": Inappropriate ioctl for device (error 25)");
       EXPECT_EQ(error.Code(), ENOTTY);
     }
     EXPECT_TRUE(port.Connected());
   }
 }
 
-TEST(ComPort, BothLinesInOneCallAndTheirLevelsRaiseTheEscapeErrorWhereThereAreNoModemLines) {
+TEST(ComPort, BothLinesInOneCallAndTheirLevelsFailWhereThereAreNoModemLines) {
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
@@ -168,7 +173,8 @@ TEST(ComPort, BothLinesInOneCallAndTheirLevelsRaiseTheEscapeErrorWhereThereAreNo
     port.SetLines({true, false});
     ADD_FAILURE() << "a refused change of both lines raised nothing";
   } catch (const EComPort& error) {
-    EXPECT_STREQ(error.what(), "EscapeCommFunction function failed (Error: 25)");
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot read DTR and RTS on " + pty.SlavePath() + ": Inappropriate ioctl for device (error 25)");
     EXPECT_EQ(error.Code(), ENOTTY);
   }
   EXPECT_THROW(port.Lines(), EComPort);

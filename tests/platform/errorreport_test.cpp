@@ -18,13 +18,13 @@ class ErrorReport : public testing::Test {
 
 TEST_F(ErrorReport, HandlerErrorShowsOneErrorBoxCaptionedWithTitleAndProgramGoesOn) {
   bool after = false;
-  RunHandler([] { throw std::runtime_error("EscapeCommFunction function failed (Error: 25)"); });
+  RunHandler([] { throw std::runtime_error("Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)"); });
   RunHandler([&] { after = true; });
 
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
   EXPECT_EQ(dialogs.shown[0].caption, "TALMO");
-  EXPECT_EQ(dialogs.shown[0].text, "EscapeCommFunction function failed (Error: 25)");
+  EXPECT_EQ(dialogs.shown[0].text, "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)");
   EXPECT_TRUE(after);
 }
 

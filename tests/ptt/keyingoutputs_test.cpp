@@ -37,7 +37,8 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
 
   output.SetKeyed(true);
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_EQ(output.Failure(), "EscapeCommFunction function failed (Error: 25): Inappropriate ioctl for device");
+  EXPECT_EQ(output.Failure(), "Cannot set DTR on " + (folder.Path() / byId).string() +
+                                  ": Inappropriate ioctl for device (error 25)");
   output.SetKeyed(true);  // no new attempt until Retry
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_EQ(output.Describe(), NameOf(pty.SlavePath()) + ": DTR keys, RTS keys \u2014 not available");
@@ -48,7 +49,7 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
   EXPECT_EQ(counts.Closes, 1);
   EXPECT_EQ(counts.Opens, 1);
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_NE(output.Failure().find("(Error: 25)"), std::string::npos);
+  EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos);
 
   output.SetKeyed(false);
   std::filesystem::remove(folder.Path() / byId);
