@@ -82,7 +82,7 @@ void TKeyingDriver::Run() {
 std::chrono::milliseconds TKeyingDriver::Service(std::int64_t nowNs) {
   TVoxCore::TDemand& demand = core_.Demand();
   const std::uint64_t triggers = demand.Triggers.load(std::memory_order_acquire);
-  bool keyed = demand.Keyed.load(std::memory_order_acquire) && !core_.IsShutDown();
+  bool keyed = demand.Keyed.load(std::memory_order_acquire) && !core_.IsShutDown() && !core_.Inhibited();
   if (keyed && GuardAgainstNoAudio(nowNs)) keyed = false;
   Drive(keyed || held_.load(), triggers);
   Watch(nowNs);

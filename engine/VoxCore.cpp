@@ -60,11 +60,13 @@ void TVoxCore::Step(const TFFTBlock& spectrum, std::int64_t now) noexcept {
   const bool loud = level >= threshold_.load(std::memory_order_relaxed);
   const bool muted = muted_.load(std::memory_order_relaxed);
   mutedSteps_ = muted ? mutedSteps_ + 1 : 0;
+  const bool inhibited = inhibited_.load(std::memory_order_relaxed);
+  if (inhibited && keyed_) Release();
   const bool wasKeyed = keyed_;
   bool triggered = false;
   if (lockedOut_.load(std::memory_order_relaxed)) {
     CountLockout(loud);
-  } else if (!muted && loud && !shutDown_.load(std::memory_order_relaxed)) {
+  } else if (!muted && !inhibited && loud && !shutDown_.load(std::memory_order_relaxed)) {
     Key(now);
     triggered = true;
   }
@@ -127,6 +129,11 @@ void TVoxCore::CountLockout(bool loud) noexcept {
   lockedOut_.store(false, std::memory_order_relaxed);
   quietSteps_ = 0;
   Tell(TVoxEvent::kLockoutEnded);
+}
+
+void TVoxCore::SetInhibited(bool inhibited) noexcept {
+  inhibited_.store(inhibited, std::memory_order_relaxed);
+  WakeKeying();  // the keying thread drops at once; the next step releases
 }
 
 void TVoxCore::Shutdown() noexcept {

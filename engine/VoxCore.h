@@ -93,6 +93,11 @@ class TVoxCore {
   // 0 switches the time-out off; taken when a transmission starts.
   void SetTimeoutSeconds(unsigned seconds) noexcept { limitSeconds_.store(seconds, std::memory_order_relaxed); }
   unsigned TimeoutSeconds() const noexcept { return limitSeconds_.load(std::memory_order_relaxed); }
+  // While inhibited nothing keys, and a keyed transmitter is released at
+  // once, without its hang time (an interlock held by another program, a
+  // mute that must silence the radio now).
+  void SetInhibited(bool inhibited) noexcept;
+  bool Inhibited() const noexcept { return inhibited_.load(std::memory_order_relaxed); }
   // Which spectrum entries the level reads (the display's bin step).
   void SetBinStep(int step) noexcept { binStep_.store(step, std::memory_order_relaxed); }
   // Quitting is final: from the next step on nothing keys, and the demand is released now.
@@ -140,6 +145,7 @@ class TVoxCore {
   std::atomic<unsigned> limitSeconds_{kDefaultTimeoutSeconds};
   std::atomic<int> binStep_{2};
   std::atomic<bool> shutDown_{false};
+  std::atomic<bool> inhibited_{false};
   std::atomic<bool> tracing_{false};
 
   // The audio thread's own state.

@@ -123,6 +123,24 @@ TEST(VoxCore, ShutdownDropsTheOutputAndNothingKeysAfterIt) {
   EXPECT_FALSE(rig.Vox.Keyed());
 }
 
+TEST(VoxCore, AnInhibitReleasesAtOnceAndBlocksKeyingUntilLifted) {
+  TCoreRig rig;
+  rig.Steps(20, kLoud);
+  ASSERT_EQ(rig.Output.State(), TState::kKeyed);
+  rig.Vox.SetInhibited(true);
+  rig.Keying.Service(rig.now);  // the keying thread, woken by the inhibit
+  EXPECT_EQ(rig.Output.State(), TState::kIdle);
+  rig.Steps(1, kLoud);
+  EXPECT_FALSE(rig.Vox.Keyed());  // without the hang time
+  EXPECT_EQ(rig.Count(TVoxEvent::kReleased), 1);
+  rig.Seconds(3, kLoud);
+  EXPECT_FALSE(rig.Vox.Keyed());
+  rig.Vox.SetInhibited(false);
+  rig.Steps(1, kLoud);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  EXPECT_EQ(rig.Output.State(), TState::kKeyed);
+}
+
 // The core's steps come from the samples, 441 at a time, however the capture
 // cuts its blocks: the same levels and the same key step for every cut.
 TEST(VoxCoreSamples, OneStepPer441SamplesWhateverTheBlocks) {
