@@ -54,7 +54,7 @@ TEST_F(Commands, MenusHoldTheirItemsAndMuteRelabelsBoth) {
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Mute");
   EXPECT_EQ(form.SystemMenu.Find(444)->Text, "COM Settings");
   EXPECT_EQ(form.SystemMenu.Find(666)->Text, "&About...");
-  EXPECT_EQ(form.SystemMenu.Find(SC_CLOSE)->Text, "&Quit\tAlt+F4");
+  EXPECT_EQ(form.SystemMenu.Find(kCloseWindow)->Text, "&Quit\tAlt+F4");
   EXPECT_EQ(PopupTexts(*form.TrayPopupMenu),
             (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings", "Tune from a recording...", "About",
                    "Exit"}));
@@ -90,19 +90,19 @@ TEST_F(Commands, SystemCommandsCompareTheWholeValue) {
 
 TEST_F(Commands, CloseCommandClosesTheWindowWithoutAQuestion) {
   form.show();
-  form.SysMenuCommand(SC_CLOSE);
+  form.SysMenuCommand(kCloseWindow);
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(rig.dialogs.shown.size() == 1);  // only the start-up's port message
 }
 
 TEST_F(Commands, OnlyTheRightButtonOverTheTrayIconOpensThePopup) {
   form.show();
-  for (unsigned message : {WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, 0x205u /* right button up */}) {
+  for (unsigned message : {kTrayLeftButtonUp, kTrayLeftDoubleClick, kTrayMiddleButtonDown, 0x205u /* right button up */}) {
     form.TrayIconNotify(message);
     EXPECT_FALSE(form.TrayPopupMenu->isVisible()) << message;
   }
   form.showMinimized();
-  form.TrayIconNotify(WM_RBUTTONDOWN);
+  form.TrayIconNotify(kTrayRightButtonDown);
   EXPECT_TRUE(form.TrayPopupMenu->isVisible());
   EXPECT_FALSE(form.isMinimized());
   form.TrayPopupMenu->hide();
