@@ -8,31 +8,24 @@
 #include "replay/ReplayOptions.h"
 #include "replay/ReplayResults.h"
 #include "replay/ReplayRun.h"
-#include "platform/IniFile.h"
-#include "ptt/PttSettings.h"
 #include "settings/ConfigPath.h"
-#include "settings/VoxSettings.h"
-
-namespace {
-constexpr unsigned kMsPerDelayStep = 20;
-}  // namespace
+#include "station/StationSettings.h"
 
 int RunReplayCommand(const TCommandLine& line) {
   try {
     const TReplayOptions options{line.ReplayFile, line.Gain, line.Delay, line.CsvFile, line.PlotFile};
     if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
     const std::string settingsPath = ConfigFilePath(line.Params, WorkingDirectory());
-    const TVoxSettings stored = ReadVoxSettings(settingsPath);
-    // The live program's time-out too, or a long transmission would be cut
-    // where the live program lets it run, or the other way round. A value the
-    // live program would not take is reported as it reports it.
-    const TPttSettings ptt = ReadPttSettings(TIniFile(settingsPath), [](const std::string& message) {
+    // The live program's settings, time-out included, or a long transmission
+    // would be cut where the live program lets it run, or the other way round.
+    // A value the live program would not take is reported as it reports it.
+    const TStationSettings stored = ReadStationSettings(settingsPath, [](const std::string& message) {
       std::cerr << "talmo: " << message << '\n';
     });
     TReplayRunSettings run;
-    run.threshold = options.gain.value_or(stored.Gain);
-    run.hangTimeMs = static_cast<unsigned>(options.delay.value_or(stored.Delay)) * kMsPerDelayStep;
-    run.timeOutS = static_cast<unsigned>(ptt.Timeout);
+    run.threshold = options.gain.value_or(stored.Vox.Gain);
+    run.hangTimeMs = HangTimeOfDelay(options.delay.value_or(stored.Vox.Delay));
+    run.timeOutS = static_cast<unsigned>(stored.Ptt.Timeout);
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
     const TTickTrace trace = RunReplay(TRecording(options.recording), run);
