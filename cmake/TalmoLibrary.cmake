@@ -1,13 +1,16 @@
-# talmo_add_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
-# Builds every .cpp of the calling folder into the static library <name>.
+# talmo_add_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [EXCLUDE <files>...])
+# Builds every .cpp of the calling folder (but the EXCLUDE ones) into the static library <name>.
 # Its headers are named "folder/File.h", and only its own folder is on its
 # include path (through a view that holds just that folder), so a unit that
 # includes a header of a library it does not link fails to build: the
 # dependencies the CMake files name are the ones the code has.
 function(talmo_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   add_library(${name} STATIC ${sources} ${headers})
   talmo_expose_folder(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -38,7 +41,7 @@ function(talmo_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALMO_MODULE_DIR=${CMAKE_BINARY_DIR}"
     LABELS "unit;${ARG_LABELS}"
     TIMEOUT 300)
 endfunction()

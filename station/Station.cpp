@@ -67,8 +67,18 @@ void TStation::StartKeying() {
 }
 
 void TStation::OpenOutput() {
-  OpenOutput(MakeConfiguredOutput(settings_.Ptt, port_, settings_.Vox.ComPort, settings_.Vox.BaudRate,
-                                  CaptureCardOf(settings_.Device)));
+  std::unique_ptr<TKeyingOutput> made;
+  try {
+    made = MakeConfiguredOutput(settings_.Ptt, port_, settings_.Vox.ComPort, settings_.Vox.BaudRate,
+                                CaptureCardOf(settings_.Device));
+  } catch (...) {
+    // No output to be had (CAT keying not installed): keying goes nowhere, and
+    // the caller tells why. The keying thread still guards and tells.
+    UseOutput(std::make_unique<TNoOutput>());
+    StartKeying();
+    throw;
+  }
+  OpenOutput(std::move(made));
 }
 
 void TStation::OpenOutput(std::unique_ptr<TKeyingOutput> output) {
