@@ -170,7 +170,7 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents) {
   return TReadResult::Read;
 }
 
-bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
+bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents, std::optional<unsigned> Permissions) {
   const std::string Target = ResolvedTarget(Path);
   if (Target.empty()) return false;
   struct stat Old {};
@@ -182,13 +182,18 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
   TFileDescriptor Temp(CreateTemporaryFile(Target, TempPath));
   if (Temp.Get() < 0) return false;
 
-  bool Ok = WriteAll(Temp.Get(), Contents);
-  if (Ok && HadOld) {
+  bool Ok = true;
+  if (HadOld) {
     // Ownership can only be kept where the process may give it away; the
     // permissions always can.
     if (::fchown(Temp.Get(), Old.st_uid, Old.st_gid) != 0) { /* keep our own */ }
-    Ok = ::fchmod(Temp.Get(), Old.st_mode & 07777) == 0;
   }
+  // Before the contents, so that a secret is never readable by others, not even for a moment.
+  if (Permissions)
+    Ok = ::fchmod(Temp.Get(), *Permissions & 07777) == 0;
+  else if (HadOld)
+    Ok = ::fchmod(Temp.Get(), Old.st_mode & 07777) == 0;
+  Ok = Ok && WriteAll(Temp.Get(), Contents);
   Ok = Ok && ::fsync(Temp.Get()) == 0;
   // The lock stays until the rename is done, so no clean-up takes the file.
   Ok = Ok && ::rename(TempPath.c_str(), Target.c_str()) == 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe whole-file replacement for small text files.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,8 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents);
 // pattern for that file (target name + ".tmp" + process id + "-" + number)
 // that no writer at work holds. Returns false, with the old file untouched
 // and no temporary file of this call left, when any step fails or the link
-// chain loops.
-bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents);
+// chain loops. Permissions, when given, are the new file's permission bits in
+// place of the old file's (0600 for a file that holds a secret); they are set
+// before the contents are written.
+bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents,
+                           std::optional<unsigned> Permissions = std::nullopt);

@@ -179,7 +179,7 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std
   WriteStrings({{std::string(Section), std::string(Ident), std::string(Value)}});
 }
 
-void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries) {
+void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries, std::optional<unsigned> Permissions) {
   if (Entries.empty()) return;
   std::string Text;
   if (ReadFileContents(FFileName, Text) == TReadResult::Failed)
@@ -188,6 +188,6 @@ void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries) {
   // added to a file that had no line end yet.
   const std::string LineEnd(LineEndOf(Text));
   for (const TIniEntry& Entry : Entries) Apply(Text, LineEnd, Entry);
-  if (!ReplaceFileAtomically(FFileName, Text))
+  if (!ReplaceFileAtomically(FFileName, Text, Permissions))
     throw EIniFileException("Unable to write to " + FFileName);
 }

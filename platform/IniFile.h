@@ -18,6 +18,7 @@
 // file, or one that is a single line, gets CR LF.
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,8 +60,9 @@ class TIniFile {
   // later entry sees what the earlier ones changed or added), then replaces
   // the file once: a crash or kill part way leaves the old file or the new
   // one, never some of the keys written. The same errors as WriteString, with
-  // nothing written. No entries: the file is left alone.
-  void WriteStrings(const std::vector<TIniEntry>& Entries);
+  // nothing written. No entries: the file is left alone. Permissions, when
+  // given, replace the file's own (see ReplaceFileAtomically).
+  void WriteStrings(const std::vector<TIniEntry>& Entries, std::optional<unsigned> Permissions = std::nullopt);
 
   const std::string& FileName() const { return FFileName; }
 

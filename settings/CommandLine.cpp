@@ -1,6 +1,7 @@
 #include "settings/CommandLine.h"
 
 #include "settings/TextHelpers.h"
+#include "settings/WebSettings.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ struct TModeOption {
 };
 constexpr TModeOption kModeOptions[] = {
     {"--headless", TMode::kHeadless},       {"--release-ptt", TMode::kReleasePtt},
-    {"--list-devices", TMode::kListDevices}, {"--help", TMode::kHelp},
-    {"--version", TMode::kVersion},
+    {"--list-devices", TMode::kListDevices}, {"--stats", TMode::kStats},
+    {"--help", TMode::kHelp},               {"--version", TMode::kVersion},
 };
 
 int NumberIn(const std::string& option, const std::string& text, int low, int high) {
@@ -76,6 +77,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       line.Gain = NumberIn(param, reader.ValueOf(param), 0, 100);
     } else if (param == "--delay") {
       line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100);
+    } else if (param == "--web") {
+      line.WebListen = reader.ValueOf(param);
+      if (!ParseListenAddress(line.WebListen))
+        throw ECommandLine{"--web takes ADDR:PORT (127.0.0.1:8073, [::1]:8073, 0.0.0.0:8073), not \"" + line.WebListen +
+                           "\""};
     } else if (param == "--csv") {
       line.CsvFile = reader.ValueOf(param);
     } else if (param == "--plot") {
@@ -87,18 +93,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
   const bool replayValues = line.Gain || line.Delay || !line.CsvFile.empty() || !line.PlotFile.empty();
   if (replayValues && line.Mode != TMode::kReplay)
     throw ECommandLine{"--gain, --delay, --csv and --plot go with --replay"};
+  if (!line.WebListen.empty() && line.Mode != TMode::kWindow && line.Mode != TMode::kHeadless)
+    throw ECommandLine{"--web goes with the window or --headless"};
   return line;
 }
 
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
-         " [-F file]                 the window\n"
-         "       " + program + " --headless [-F file]      the VOX without a window, as a service\n"
+         " [-F file] [--web ADDR:PORT]  the window\n"
+         "       " + program + " --headless [-F file] [--web ADDR:PORT]  the VOX without a window, as a service\n"
          "       " + program + " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
          "                                     where a recording would key, as text, table and picture\n"
          "       " + program + " --release-ptt [-F file]   put the keying output in its idle state\n"
          "       " + program + " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
          "       " + program + " --list-devices            the sound devices [AUDIO] DEVICE can name\n"
+         "       " + program + " --stats [-F file]         transmit time and counts of the last 7 days\n"
          "       " + program + " --help | --version\n"
-         "-F file: the settings file in the working folder (TALMO.INI when not given).\n";
+         "-F file: the settings file in the working folder (TALMO.INI when not given).\n"
+         "--web ADDR:PORT: the web page and API listen there for this run, in place of [WEB] LISTEN.\n";
 }

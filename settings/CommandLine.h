@@ -8,7 +8,7 @@
 #include <vector>
 
 struct TCommandLine {
-  enum class TMode { kWindow, kHeadless, kReplay, kReleasePtt, kTestPtt, kListDevices, kHelp, kVersion };
+  enum class TMode { kWindow, kHeadless, kReplay, kReleasePtt, kTestPtt, kListDevices, kStats, kHelp, kVersion };
   TMode Mode = TMode::kWindow;
 
   std::string ReplayFile;        // --replay FILE
@@ -17,6 +17,7 @@ struct TCommandLine {
   std::string CsvFile;           // --csv OUT.csv
   std::string PlotFile;          // --plot OUT.png|OUT.svg
   int TestPttSeconds = 0;        // --test-ptt SECONDS, 1..10
+  std::string WebListen;         // --web ADDR:PORT: [WEB] LISTEN for this run (window, headless)
 
   // What is left for the "-F" rule, in order.
   std::vector<std::string> Params;

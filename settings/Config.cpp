@@ -1,7 +1,10 @@
 #include "settings/Config.h"
 
 #include <array>
+#include <optional>
 #include <utility>
+
+#include "settings/WebSettings.h"
 
 namespace {
 
@@ -73,5 +76,8 @@ void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
       {kSection, "DELAY", std::to_string(Values.Delay)},
   };
   Entries.insert(Entries.end(), More.begin(), More.end());
-  TIniFile(IniFileName.empty() ? ConfigFilePath({}, WorkingDirectory()) : IniFileName).WriteStrings(Entries);
+  TIniFile IniFile(IniFileName.empty() ? ConfigFilePath({}, WorkingDirectory()) : IniFileName);
+  // A file that holds the web server's secret is for its owner's eyes only.
+  const bool HoldsSecret = !ReadWebSettings(IniFile).Token.empty();
+  IniFile.WriteStrings(Entries, HoldsSecret ? std::optional<unsigned>(0600) : std::nullopt);
 }

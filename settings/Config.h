@@ -62,7 +62,8 @@ struct TSavedSettings {
 // order into section SETTINGS of IniFileName (the default file in the working
 // directory when it is empty), then More, the keys of other sections, in their
 // order. All of them go to the file in one atomic replace, so a kill during
-// shutdown leaves the old settings or the new ones, never a mix. An
+// shutdown leaves the old settings or the new ones, never a mix. A file that
+// holds a [WEB] TOKEN is written with mode 0600, others keep their mode. An
 // EIniFileException leaves the file as it was.
 void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
                    const std::vector<TIniEntry>& More = {});

@@ -26,6 +26,7 @@ TEST(CommandLine, ModesAndTheirValues) {
       {{"--headless", "-F", "x.ini"}, TMode::kHeadless, {"-F", "x.ini"}},
       {{"--release-ptt", "-F", "x.ini"}, TMode::kReleasePtt, {"-F", "x.ini"}},
       {{"--list-devices"}, TMode::kListDevices, {}},
+      {{"--stats", "-F", "x.ini"}, TMode::kStats, {"-F", "x.ini"}},
       {{"--help"}, TMode::kHelp, {}},
       {{"--version"}, TMode::kVersion, {}},
       {{"/F", "x.ini"}, TMode::kWindow, {"/F", "x.ini"}},  // not an option of ours: the -F rule decides
@@ -76,6 +77,10 @@ TEST(CommandLine, RefusedWithAReason) {
       {{"--headless", "--plot", "p.png"}, "go with --replay"},
       {{"--headless", "--replay", "a.wav"}, "cannot be combined"},
       {{"--help", "--version"}, "cannot be combined"},
+      {{"--web"}, "--web needs a value"},
+      {{"--web", "8073"}, "--web takes ADDR:PORT"},
+      {{"--headless", "--web", "example.org:8073"}, "--web takes ADDR:PORT"},
+      {{"--stats", "--web", "127.0.0.1:8073"}, "--web goes with the window or --headless"},
   };
   for (const Case& c : cases) {
     try {
@@ -87,11 +92,21 @@ TEST(CommandLine, RefusedWithAReason) {
   }
 }
 
+// --web stands in for [WEB] LISTEN for one run, in the window or headless.
+TEST(CommandLine, WebTakesAnAddressForTheWindowAndTheService) {
+  EXPECT_EQ(ParseCommandLine({"--web", "127.0.0.1:8073"}).WebListen, "127.0.0.1:8073");
+  const TCommandLine headless = ParseCommandLine({"--headless", "--web", "[::1]:9000", "-F", "r.ini"});
+  EXPECT_EQ(headless.Mode, TMode::kHeadless);
+  EXPECT_EQ(headless.WebListen, "[::1]:9000");
+  EXPECT_EQ(headless.Params, (Params{"-F", "r.ini"}));
+  EXPECT_TRUE(ParseCommandLine({"--headless"}).WebListen.empty());
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText("talmo");
   for (const char* option : {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--csv OUT.csv",
                              "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices",
-                             "--help", "--version"})
+                             "--stats", "--web ADDR:PORT", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

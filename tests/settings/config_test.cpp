@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,35 @@ TEST(ConfigReadAndWrite, WritesTheFiveKeysInOrderAndKeepsEverythingElse) {
   EXPECT_EQ(FileText(Path),
             "; my radio\n[OTHER]\nX = 1\n\n[SETTINGS]\nGAIN=20\nNOTE=mine\n"
             "COMPORT=COM3\nBAUDRATE=4800\nTRACE=NOT\nDELAY=7\n[LAST]\r\nY=2");
+}
+
+// A file that holds the web server's secret is written for its owner alone;
+// any other keeps the mode it had.
+TEST(ConfigReadAndWrite, AFileWithAWebTokenIsSavedForItsOwnerOnly) {
+  struct Case {
+    const char* web;
+    mode_t before;
+    mode_t after;
+  };
+  const Case Cases[] = {
+      {"[WEB]\nLISTEN=0.0.0.0:8073\nTOKEN=0123456789abcdef\n", 0644, 0600},
+      {"[WEB]\nTOKEN=0123456789abcdef\n", 0666, 0600},
+      {"[WEB]\nLISTEN=127.0.0.1:8073\n", 0644, 0644},
+      {"[WEB]\nTOKEN=\n", 0640, 0640},
+      {"", 0664, 0664},
+  };
+  for (const Case& C : Cases) {
+    TScratchFolder Folder;
+    const std::string Path = Folder / "TALMO.INI";
+    PutFileText(Path, std::string("[SETTINGS]\nGAIN=3\n") + C.web);
+    ASSERT_EQ(::chmod(Path.c_str(), C.before), 0);
+    WriteSettings(Path, {"COM1", TBaudRate::br9600, true, 40, 50});
+    struct stat Info {};
+    ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 07777, C.after) << C.web;
+    EXPECT_NE(FileText(Path).find("GAIN=40"), std::string::npos);
+    EXPECT_EQ(FileText(Path).find(C.web) != std::string::npos, true) << "the [WEB] section was kept";
+  }
 }
 
 TEST(ConfigReadAndWrite, ReadsEveryLineEndAndWritesBackInTheFilesOwn) {
