@@ -9,6 +9,7 @@
 #include "settings/CommandLine.h"
 #include "settings/ConfigPath.h"
 #include "shell/WindowCommand.h"
+#include "stats/StatsReport.h"
 
 namespace {
 constexpr const char* kProgram = "talmo";
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
       for (const std::string& text : AudioDeviceListLines(ListAudioDevices())) std::puts(text.c_str());
       return 0;
     case TMode::kTestPtt: return TestPtt(line);
+    case TMode::kStats: return PrintStats(ConfigFilePath(line.Params, WorkingDirectory()));
     case TMode::kWindow: break;
   }
   return RunWindow(argc, argv, line);

@@ -49,7 +49,9 @@ void TStation::ReadSettings(const std::string& iniFileName, const std::string& l
     log_.Write(kLogLevel, text);
   });
   settings_.Device = ReadAudioDevice(iniFile);
+  settings_.Web = ReadWebSettings(iniFile);
   source_->SetDevice(settings_.Device);
+  stats_.Open(StatsFilePath(iniFileName), [this](const std::string& text) { log_.Write(kLogLevel, text); });
   core_.SetThreshold(settings_.Vox.Gain);
   core_.SetHangTimeMs(HangTimeOfDelay(settings_.Vox.Delay));
   core_.SetTimeoutSeconds(static_cast<unsigned>(settings_.Ptt.Timeout));
@@ -122,8 +124,12 @@ void TStation::TakeBlock(const float* samples, std::size_t count, void* core) {
 bool TStation::RestartCapture() {
   source_->Stop();
   core_.StartRecording();
-  return source_->Start(&TakeBlock, &core_);
+  const bool started = source_->Start(&TakeBlock, &core_);
+  captureRestarts_ += started;
+  return started;
 }
+
+bool TStation::CaptureDown() const { return recovery_->CaptureDown(); }
 
 void TStation::SwitchDevice(const TAudioDevice& device) {
   settings_.Device = device;
@@ -170,6 +176,8 @@ void TStation::Tell(const TVoxEventRecord& record) {
     case TVoxEvent::kOutputChanged: break;  // the trace log has its step lines
     default: log_.Write(kLogLevel, VoxEventText(record.Event, record.Detail));
   }
+  // Counted before the listeners hear of it, so a release shows in the day's totals at once.
+  stats_.Take(record, core_.Steps(), core_.HangTimeMs());
   // A listener may remove itself (a window closing) while told.
   const std::vector<TVoxListener*> listeners = listeners_;
   for (TVoxListener* listener : listeners) listener->VoxEvent(record);
@@ -180,6 +188,7 @@ void TStation::StopKeying() {
   keyingStopped_ = true;
   core_.Shutdown();
   keying_->Stop();
+  stats_.Finish(core_.Steps(), core_.HangTimeMs());  // a transmission cut short by the end counts
 }
 
 void TStation::Save() {

@@ -28,6 +28,7 @@
 #include "settings/Log.h"
 #include "station/StationSettings.h"
 #include "station/TraceWriter.h"
+#include "stats/TransmitStats.h"
 
 class QSocketNotifier;
 class TCaptureRecovery;
@@ -79,6 +80,11 @@ class TStation : public QObject {
   TAudioSource& Source() { return *source_; }
   TLog& Log() { return log_; }
   const TStationSettings& Settings() const { return settings_; }
+  // The transmissions counted (TALMO.STATS beside the settings file).
+  const TTransmitStats& Stats() const { return stats_; }
+  // Whether the capture is down (its device gone), and how often it was started again.
+  bool CaptureDown() const;
+  std::uint64_t CaptureRestarts() const { return captureRestarts_; }
 
   // Threshold (GAIN) and hang time (DELAY, 20 ms steps), kept for the save.
   void SetGain(int position);
@@ -129,6 +135,8 @@ class TStation : public QObject {
   TTimer recoveryTimer_{1000, false};
   std::unique_ptr<TCaptureRecovery> recovery_;
   TReport captureReport_;
+  std::uint64_t captureRestarts_ = 0;
+  TTransmitStats stats_;
   QSocketNotifier* notifier_ = nullptr;
   std::vector<TVoxListener*> listeners_;
   bool keyingStopped_ = false;

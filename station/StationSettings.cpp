@@ -7,6 +7,7 @@ TStationSettings ReadStationSettings(const std::string& iniFileName, const TSett
   const TIniFile iniFile(iniFileName);
   settings.Ptt = ReadPttSettings(iniFile, report);
   settings.Device = ReadAudioDevice(iniFile);
+  settings.Web = ReadWebSettings(iniFile);
   return settings;
 }
 

@@ -2,7 +2,7 @@
 // Everything the station reads from its settings file, read once at start-up
 // into typed values and written back once at the end: [SETTINGS] (port, rate,
 // trace, threshold as GAIN, hang time as DELAY in 20 ms steps), [PTT] and
-// [AUDIO].
+// [AUDIO]; and [WEB], which is only read (it is the user's alone to change).
 
 #include <string>
 #include <vector>
@@ -11,12 +11,14 @@
 #include "platform/IniFile.h"
 #include "ptt/PttSettings.h"
 #include "settings/VoxSettings.h"
+#include "settings/WebSettings.h"
 
 struct TStationSettings {
   std::string IniFileName;
   TVoxSettings Vox;
   TPttSettings Ptt;
   TAudioDevice Device;
+  TWebSettings Web;
 };
 
 // The hang time of a DELAY position: 20 ms a step.
