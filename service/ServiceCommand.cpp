@@ -17,6 +17,8 @@
 #include "service/TalmoService.h"
 #include "settings/ConfigPath.h"
 #include "station/Station.h"
+#include "web/StationControls.h"
+#include "web/WebAccess.h"
 
 int RunHeadless(int argc, char** argv, const TCommandLine& line) {
   QCoreApplication app(argc, argv);
@@ -35,6 +37,16 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
   TSignalPipe signalPipe([&app](int) { app.quit(); });
   const int startStatus = service.Start(iniFileName, WorkingDirectory() + "TALMO.Log");
   if (startStatus != 0) TProcess::End(startStatus);
+  // The web page and API, when [WEB] LISTEN or --web asks for them. A server
+  // that cannot start as asked ends the service: it would run unseen.
+  TDirectControls controls(station);
+  TWebAccess web(station, controls);
+  TStatusLines webStatus;
+  if (const std::string refusal = web.Start(line.WebListen); !refusal.empty()) {
+    webStatus.Say(refusal);
+    TProcess::End(2);
+  }
+  if (web.Running()) webStatus.Say("web page at " + web.Url());
   app.exec();
   TProcess::RunTeardown();
   return 0;

@@ -78,7 +78,10 @@ void TVoxPanel::ShowLedLook() {
   }
 }
 
-std::string TVoxPanel::OutputHint() const { return station_->Output().Describe(); }
+// Today's time on the air too, as counted at the last release.
+std::string TVoxPanel::OutputHint() const {
+  return station_->Output().Describe() + "\nTX today " + TxTimeText(station_->Stats().Today().TxSeconds);
+}
 
 void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
   if (OnEvent) OnEvent(record);

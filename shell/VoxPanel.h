@@ -59,7 +59,8 @@ class TVoxPanel final : public TVoxListener {
   // Brings the lamp's colours and hint in line with the station.
   void ShowKeyingState();
   void ShowLedLook();
-  // The lamp's hint: the output and what it does now, in the output's words.
+  // The lamp's hint: the output and what it does now, in the output's words,
+  // and today's transmit time.
   std::string OutputHint() const;
 
  private:

@@ -13,6 +13,8 @@
 #include "platform/SingleInstance.h"
 #include "settings/ConfigPath.h"
 #include "shell/TalmoForm.h"
+#include "shell/WindowControls.h"
+#include "web/WebAccess.h"
 
 int RunWindow(int argc, char** argv, const TCommandLine& line) {
   QApplication app(argc, argv);
@@ -42,6 +44,12 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   RunHandler([&form] { form.FormCreate(); });
   instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); });
   form.show();
+  // The web page and API, when [WEB] LISTEN or --web asks for them; one that
+  // cannot start as asked is told in one box, and the window runs without it.
+  TWindowControls controls(form);
+  TWebAccess web(station, controls);
+  if (const std::string refusal = web.Start(line.WebListen); !refusal.empty())
+    TApplication::Instance().MessageBox(refusal);
   app.exec();
   TProcess::End(0);
 }

@@ -1,0 +1,7 @@
+#include "web/StationControls.h"
+
+#include "station/Station.h"
+
+void TDirectControls::SetThreshold(int threshold) { station_.SetGain(threshold); }
+void TDirectControls::SetHangDelay(int position) { station_.SetDelay(position); }
+void TDirectControls::SetMuted(bool muted) { station_.Core().SetMuted(muted); }
