@@ -22,7 +22,7 @@ void TTransmitStats::Take(const TVoxEventRecord& record, std::uint64_t stepsNow,
       keyStep_ = record.Step;
       timedOut_ = false;
       // The step's own time: the event may reach the main thread a little later.
-      startTime_ = clock_() - double(stepsNow - record.Step) * kStepSeconds;
+      startTime_ = clock_() - double(stepsNow - record.Step) / kStepsPerSecond;
       break;
     case TVoxEvent::kTimedOut: timedOut_ = true; break;
     case TVoxEvent::kReleased:
@@ -43,7 +43,7 @@ void TTransmitStats::Finish(std::uint64_t stepsNow, unsigned hangMs) {
 void TTransmitStats::End(std::uint64_t endStep, std::uint64_t stepsNow, unsigned hangMs) {
   onAir_ = false;
   const double now = clock_();
-  const double keyedSeconds = double(endStep - keyStep_) * kStepSeconds;
+  const double keyedSeconds = double(endStep - keyStep_) / kStepsPerSecond;
   TDayTotals transmission;
   transmission.TxSeconds = keyedSeconds;
   transmission.Keyups = 1;
@@ -52,7 +52,7 @@ void TTransmitStats::End(std::uint64_t endStep, std::uint64_t stepsNow, unsigned
   timedOut_ = false;
   session_ += transmission;
 
-  const double endTime = now - double(stepsNow - endStep) * kStepSeconds;
+  const double endTime = now - double(stepsNow - endStep) / kStepsPerSecond;
   lastHour_.push_back({startTime_, endTime});
   while (!lastHour_.empty() && lastHour_.front().End < now - kHistorySeconds) lastHour_.pop_front();
   Write(LocalDate(endTime), transmission);

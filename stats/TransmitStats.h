@@ -28,7 +28,7 @@ class TTransmitStats {
   static constexpr double kKerchunkSeconds = 1.0;
   static constexpr int kDaysKept = 400;
   static constexpr double kHistorySeconds = 3600;
-  static constexpr double kStepSeconds = 0.01;
+  static constexpr double kStepsPerSecond = 100;
 
   using TClock = std::function<double()>;  // the wall clock, seconds since the epoch
   using TReport = std::function<void(const std::string& line)>;
