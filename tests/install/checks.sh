@@ -98,6 +98,27 @@ check_service_unit() {
   rm -rf "$tmpdir"
 }
 
+# check_web_module DIR PROGRAM: the web server module is an ELF shared object
+# that links Qt's HTTP server and WebSockets, and neither the window nor
+# Hamlib; the program links none of the three, so a station without the web
+# page never loads them.
+check_web_module() {
+  local module=$1/talmo-web.so program=$2 needed
+  [ -f "$module" ] || { check_fail "no web server module ${module#"$CHECK_ROOT"}"; return 0; }
+  file -b "$module" | grep -q '^ELF.*shared object' || check_fail "${module#"$CHECK_ROOT"} is no shared object"
+  needed=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  for lib in libQt6HttpServer.so.6 libQt6WebSockets.so.6 libQt6Network.so.6 libQt6Core.so.6; do
+    grep -qxF "$lib" <<<"$needed" || check_fail "the web module does not link $lib"
+  done
+  ! grep -Eq 'libQt6Widgets|libQt6Gui|libhamlib|libportaudio' <<<"$needed" ||
+    check_fail "the web module links more than it needs: $(tr '\n' ' ' <<<"$needed")"
+  readelf --dyn-syms -W "$module" | awk '$5 == "GLOBAL" && $7 != "UND" { print $8 }' | grep -qx TalmoMakeWebServer ||
+    check_fail "the web module does not export its entry point"
+  ! readelf -d "$program" | grep -Eq 'NEEDED.*(libQt6HttpServer|libQt6WebSockets)' ||
+    check_fail "the program links the web server itself"
+  check_note "web module ${module#"$CHECK_ROOT"}: $(tr '\n' ' ' <<<"$needed")"
+}
+
 # check_installed_tree ROOT PREFIX
 check_installed_tree() {
   CHECK_ROOT=$1
@@ -118,6 +139,7 @@ check_installed_tree() {
   [ -f "$share/metainfo/$APP_ID.metainfo.xml" ] && check_metainfo "$share/metainfo/$APP_ID.metainfo.xml"
   [ -f "$share/man/man1/talmo.1.gz" ] && check_manpage "$share/man/man1/talmo.1.gz"
   [ -f "$p/lib/udev/rules.d/60-talmo-cm108.rules" ] && check_udev_rule "$p/lib/udev/rules.d/60-talmo-cm108.rules"
+  check_web_module "$p/lib/talmo" "$p/bin/talmo"
   check_service_unit "$p/lib/systemd/user/talmo.service" --user "$p/bin/talmo"
   check_service_unit "$share/doc/talmo/examples/talmo-system.service" --system "$p/bin/talmo"
   # Nothing outside the prefix (no /usr/local, no build paths).

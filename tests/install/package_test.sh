@@ -5,7 +5,9 @@
 # lie under /usr; unpacked with dpkg -x into a temporary root, the tree passes
 # the install checks, and the unpacked program starts under Xvfb with a
 # private sound server, shows its window "TALMO" with the window class the
-# desktop entry names, and writes its settings when closed with Alt+F4.
+# desktop entry names, and writes its settings when closed with Alt+F4; then,
+# headless with --web, it loads its web server module from the unpacked tree
+# and answers /api/status.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -36,17 +38,22 @@ e2e_note "Depends: $depends"
 # The libraries the program and its CAT module link must appear, found by
 # dpkg-shlibdeps (Hamlib only through the module).
 depend_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
-for lib in libc6 libstdc++6 libportaudio2 libfftw3-single3 libqt6widgets6 libqt6gui6 libqt6core6 libhamlib4; do
+for lib in libc6 libstdc++6 libportaudio2 libfftw3-single3 libqt6widgets6 libqt6gui6 libqt6core6 libhamlib4 \
+           libqt6httpserver6 libqt6websockets6; do
   grep -qxF -- "$lib" <<<"$depend_names" || check_fail "Depends lacks $lib"
 done
 # Every dependency (one alternative of each) is installed here, so the
-# package would install on this machine.
+# package would install on this machine. A virtual package (Qt's ABI names,
+# such as qt6-websockets-abi) counts when an installed package provides it.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null | sed -n 's/^ii  *//p' |
+           tr ',' '\n' | sed 's/^ *//; s/ .*//')
 while IFS= read -r group; do
   ok=0
   IFS='|' read -ra alternatives <<<"$group"
   for alt in "${alternatives[@]}"; do
     name=$(awk '{ print $1 }' <<<"$alt"); name=${name%%:*}
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' && ok=1
+    grep -qxF -- "$name" <<<"$provided" && ok=1
   done
   [ "$ok" -eq 1 ] || check_fail "dependency not installed on this machine: $group"
 done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//')
@@ -58,7 +65,7 @@ for path in ./usr/bin/talmo ./usr/share/applications/$APP_ID.desktop \
             ./usr/share/icons/hicolor/32x32/apps/$APP_ID.png ./usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
             ./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg ./usr/lib/udev/rules.d/60-talmo-cm108.rules \
             ./usr/lib/systemd/user/talmo.service ./usr/share/doc/talmo/examples/talmo-system.service \
-            ./usr/lib/talmo/talmo-cat.so; do
+            ./usr/lib/talmo/talmo-cat.so ./usr/lib/talmo/talmo-web.so; do
   grep -q " $path\$" "$E2E_TMP/contents.txt" || check_fail "the package lacks $path"
 done
 stray=$(awk '{ print $6 }' "$E2E_TMP/contents.txt" | grep -v '^\./usr/' | grep -v '^\./$' || true)
@@ -86,4 +93,16 @@ e2e_close_alt_f4 "$TALMO_WIN"
 e2e_expect_exit 0 15
 grep -q '^COMPORT=' "$E2E_WORKDIR/TALMO.INI" && grep -q '^DELAY=' "$E2E_WORKDIR/TALMO.INI" ||
   e2e_fail "the unpacked program wrote no settings file in its working directory"
+# The unpacked program's web page: its module found beside it and loaded.
+port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+E2E_PROGRAM_LOG=headless e2e_start_headless --web "127.0.0.1:$port"
+e2e_wait_grep 20 "$E2E_TMP/logs/headless.log" "web page at http://127.0.0.1:$port/" ||
+  e2e_fail "the unpacked program's web server did not start: $(cat "$E2E_TMP/logs/headless.log")"
+grep -q "$root/usr/lib/talmo/talmo-web.so" "/proc/$TALMO_PID/maps" || e2e_fail "the module was not loaded from the package"
+/usr/bin/python3 -c 'import json, sys, urllib.request
+status = json.load(urllib.request.urlopen(sys.argv[1], timeout=10))
+sys.exit(0 if status["keyed"] is False and status["capture"]["state"] == "running" else 1)' "http://127.0.0.1:$port/api/status" ||
+  e2e_fail "the unpacked program's API did not answer"
+kill -TERM "$TALMO_PID"
+e2e_expect_exit 0 15
 e2e_note PASS
