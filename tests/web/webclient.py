@@ -13,6 +13,7 @@ exits 1 with the reasons when something is not as it should be:
   wait FIELD=VALUE...  polls /api/status until every field (dotted path, JSON
                  value) holds, for at most WAIT_SECONDS (default 15)
   field PATH     prints one field of /api/status as JSON
+  post PATH JSON a write with the token; fails unless it answers 200
   socket         the WebSocket: refusals, the status on connect, the level
                  every 100 ms, a tone that keys (played by the caller once
                  this prints "ready"), an inhibit lease taken while keyed and
@@ -346,6 +347,11 @@ def main(argv):
     elif command == "field":
         print(json.dumps(field(status(), argv[2])))
         return 0
+    elif command == "post":
+        code, _, text = call("POST", argv[2], json.loads(argv[3]), token=TOKEN)
+        if code != 200:
+            print("FAIL: POST %s %s: %d %s" % (argv[2], argv[3], code, text), file=sys.stderr)
+            return 1
     elif command == "socket":
         socket_test()
     else:
