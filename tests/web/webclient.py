@@ -23,6 +23,7 @@ exits 1 with the reasons when something is not as it should be:
 import http.client
 import json
 import os
+import socket
 import sys
 import time
 import urllib.parse
@@ -49,6 +50,18 @@ def call(method, path, body=None, token=None, headers=None, raw=None):
     answer = (response.status, {k.lower(): v for k, v in response.getheaders()}, text)
     connection.close()
     return answer
+
+
+def raw_exchange(data):
+    """Sends bytes as they are and reads the answer until the server closes."""
+    with socket.create_connection((URL.hostname, URL.port), timeout=10) as connection:
+        connection.sendall(data)
+        answer = b""
+        while True:
+            chunk = connection.recv(65536)
+            if not chunk:
+                return answer.decode("latin-1")
+            answer += chunk
 
 
 def status():
@@ -178,6 +191,15 @@ def table():
             check(isinstance(document.get("error"), str) and document["error"], described + ": no error message")
         if expected == 401:
             check(answer_headers.get("www-authenticate") == "Bearer", described + ": no WWW-Authenticate")
+
+    # More than a request of ours can hold is cut off before it is all read:
+    # a body far over 4 KiB, and a head that never ends.
+    for what, data in (("a 70 kB body", b"POST /api/mute HTTP/1.1\r\nHost: %s\r\nContent-Type: application/json\r\n"
+                                        b"Content-Length: 1000000\r\n\r\n" % HOST.encode() + b"x" * 70000),
+                       ("a head that never ends", b"GET /api/status HTTP/1.1\r\nX-Pad: " + b"y" * 70000)):
+        answer = raw_exchange(data)
+        check(answer.startswith("HTTP/1.1 413 "), "%s: %s" % (what, answer[:80]))
+    check(call("GET", "/api/status")[0] == 200, "the server answers after cutting clients off")
 
     after = status()
     check(after["threshold"] == 37, "the threshold is what the good request set: %s" % after["threshold"])

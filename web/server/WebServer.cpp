@@ -10,6 +10,14 @@ namespace {
 
 // A client that has not taken this much of what it was sent is not reading.
 constexpr qint64 kMostUnsent = 1 << 20;
+// What a client may send before it is answered: a request's head and a body
+// of 4 KiB fit with room to spare. More is cut off with 413 before the
+// server has buffered it all.
+constexpr qint64 kMostUnanswered = 64 * 1024;
+constexpr const char* kUnanswered = "talmoUnanswered";
+constexpr const char* kLeftOver = "talmoLeftOver";
+
+qint64 Counter(const QTcpSocket* socket, const char* name) { return socket->property(name).toLongLong(); }
 
 std::string MethodName(QHttpServerRequest::Method method) {
   using M = QHttpServerRequest::Method;
@@ -58,6 +66,38 @@ void Write(QHttpServerResponder&& responder, const TWebResponse& response) {
 
 }  // namespace
 
+// Accepts the connections for the HTTP server and counts what each client
+// sends until it is answered. Qt's server reads a request whole, body and
+// all, before it asks for an answer; this cuts a client off that sends more
+// than a request of ours can hold.
+class TGuardedTcpServer final : public QTcpServer {
+ public:
+  explicit TGuardedTcpServer(TQtWebServer* server) : QTcpServer(server), server_(server) {}
+
+ protected:
+  void incomingConnection(qintptr handle) override {
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+      delete socket;
+      return;
+    }
+    // Before the server reads: the bytes that came since it last read (what
+    // it left unread then, a line not yet ended, is not counted twice).
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      const qint64 unanswered = Counter(socket, kUnanswered) + socket->bytesAvailable() - Counter(socket, kLeftOver);
+      socket->setProperty(kUnanswered, unanswered);
+      if (unanswered > kMostUnanswered) server_->Overflow(socket);
+    });
+    // The HTTP server takes the connection now, and connects its own reader.
+    addPendingConnection(socket);
+    connect(socket, &QTcpSocket::readyRead, socket,
+            [socket] { socket->setProperty(kLeftOver, socket->bytesAvailable()); });
+  }
+
+ private:
+  TQtWebServer* server_;
+};
+
 TQtWebServer::TQtWebServer(TWebHost& host) : host_(host) {
   connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] { TakeSockets(); });
 }
@@ -67,7 +107,7 @@ TQtWebServer::~TQtWebServer() {
 }
 
 bool TQtWebServer::Listen(const std::string& address, std::uint16_t port, std::string& error) {
-  auto* server = new QTcpServer(this);
+  auto* server = new TGuardedTcpServer(this);
   if (!server->listen(QHostAddress(QString::fromStdString(address)), port)) {
     error = server->errorString().toStdString();
     delete server;
@@ -79,6 +119,7 @@ bool TQtWebServer::Listen(const std::string& address, std::uint16_t port, std::s
 
 bool TQtWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
   refusedUpgrade_ = false;
+  socket->setProperty(kUnanswered, 0);
   const TWebRequest asked = RequestOf(request);
   if (AsksForWebSocket(request)) {
     // The server hands the connection on when this answers true.
@@ -97,6 +138,17 @@ bool TQtWebServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
 void TQtWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   if (refusedUpgrade_) return;  // answered already
   Write(makeResponder(request, socket), {404, "text/plain; charset=utf-8", "Not found\n", {}});
+}
+
+void TQtWebServer::Overflow(QTcpSocket* socket) {
+  // The server stops reading this connection; the client hears why.
+  QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+  const QByteArray body = "{\"error\":\"The request is larger than this server takes\"}";
+  socket->write(
+      "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: close\r\n"
+      "Content-Length: " +
+      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+  socket->disconnectFromHost();
 }
 
 void TQtWebServer::TakeSockets() {

@@ -10,6 +10,8 @@
 
 #include "web/WebHost.h"
 
+class TGuardedTcpServer;
+
 class TQtWebServer final : public QAbstractHttpServer, public TWebServer {
  public:
   explicit TQtWebServer(TWebHost& host);
@@ -25,6 +27,9 @@ class TQtWebServer final : public QAbstractHttpServer, public TWebServer {
  private:
   void TakeSockets();
   void Drop(QWebSocket* socket);
+  // A client sent more than a request may hold: 413, and the connection ends.
+  void Overflow(QTcpSocket* socket);
+  friend class TGuardedTcpServer;
 
   TWebHost& host_;
   std::vector<std::unique_ptr<QWebSocket>> sockets_;
