@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app bench-frames
+.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app bench-frames bench-web
 
 all: build
 
@@ -69,3 +69,10 @@ bench-frames: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target talmo capture_floor
 	bench/app/bench-frames build-bench
+
+# The web page: a change of state to the page in chromium, and the server's
+# memory (see bench/web/README.md).
+bench-web: test-deps
+	cmake -S . -B build-bench-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=ON
+	cmake --build build-bench-web -j $(JOBS) --target talmo talmo_web_server talmo_modemlines
+	bench/web/bench-web build-bench-web

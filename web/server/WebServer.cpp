@@ -81,6 +81,9 @@ class TGuardedTcpServer final : public QTcpServer {
       delete socket;
       return;
     }
+    // Small messages go out at once: a change of state must not wait behind
+    // the level message before it for the client's delayed acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Before the server reads: the bytes that came since it last read (what
     // it left unread then, a line not yet ended, is not counted twice).
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
