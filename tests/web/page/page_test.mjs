@@ -1,10 +1,12 @@
 // The page in Debian's chromium, driven by puppeteer-core: it connects, takes
 // the token, shows the lamp keyed while a tone plays and released after the
-// hang time, and a drag of the threshold mark changes /api/status. A picture
-// of it goes to SHOT. Env: WEB_URL, WEB_TOKEN, TONE (a sound file), SHOT,
-// CHROMIUM (default /usr/bin/chromium), PULSE_SERVER for paplay.
+// hang time, and a drag of the threshold mark changes /api/status; when the
+// service restarts (the caller restarts it once RESTART_FILE appears) the page
+// connects again by itself, token and all. A picture of it goes to SHOT.
+// Env: WEB_URL, WEB_TOKEN, TONE (a sound file), SHOT, RESTART_FILE, CHROMIUM
+// (default /usr/bin/chromium), PULSE_SERVER for paplay.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
@@ -90,6 +92,17 @@ try {
   check(await page.$eval("#keyups", (e) => Number(e.textContent)) >= 1, "today's key-ups are shown");
   check(await page.$$eval("#strip i", (bars) => bars.length) >= 1, "the last hour's strip shows the transmission");
   check(problems.length === 0, "the page had problems: " + problems.join("; "));
+
+  // The service restarts: the page notices, and comes back by itself.
+  writeFileSync(process.env.RESTART_FILE, "restart\n");
+  await page.waitForSelector('#connection[data-state="offline"]', { timeout: 15000 });
+  note("connection lost while the service restarts");
+  await page.waitForSelector('#connection[data-state="online"]', { timeout: 30000 });
+  await page.waitForSelector('#lamp[data-state="released"]', { timeout: 10000 });
+  check(await page.$eval("#meter", (m) => m.classList.contains("editable")), "the token was kept over the restart");
+  check(Math.abs(Number(await page.$eval("#threshold-value", (e) => e.textContent)) - 60) <= 1,
+        "after the restart the page shows the threshold saved at exit");
+  note("connected again after the restart");
 } finally {
   await browser.close();
   rmSync(profile, { recursive: true, force: true });
