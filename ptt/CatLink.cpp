@@ -61,7 +61,8 @@ class TNumericLocaleC {
 
 // Between two connection attempts; Nudge() and Want() cut it short.
 constexpr milliseconds kReconnectPause{1000};
-constexpr milliseconds kUntilWoken{-1};  // poll() without a time limit
+// Between two looks at a connected rig (see Check()).
+constexpr milliseconds kCheckPeriod{1000};
 
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -78,6 +79,12 @@ std::string HamlibError(int code) {
 // A rig that let a call run past our patience, or past Hamlib's own time-out
 // (which may be shorter), is not responding, whatever Hamlib calls it.
 bool Silent(int result, bool tooLong) { return tooLong || result == -RIG_ETIMEOUT; }
+
+// A failed read that means the connection is gone or the rig is off, rather
+// than a rig that cannot answer this question.
+bool Lost(int result, bool tooLong) {
+  return Silent(result, tooLong) || result == -RIG_EIO || result == -RIG_EPOWER || result == -RIG_BUSERROR;
+}
 
 // The worker takes no signals; the program's other threads get them. A
 // handler run on the worker would cut Hamlib's waits short, and a write to a
@@ -183,7 +190,12 @@ void TCatLink::Run() {
       if (!Apply(wanted)) Disconnect();
       continue;
     }
-    WaitForWake(kUntilWoken);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= FNextCheck) {
+      if (!Check(wanted)) Disconnect();
+      continue;
+    }
+    WaitForWake(std::chrono::ceil<milliseconds>(FNextCheck - now));
   }
 }
 
@@ -198,6 +210,10 @@ bool TCatLink::Connect() {
     CountAttempt(false);
     return false;
   }
+  // Hamlib answers a read of PTT from what was last set for a while; the
+  // checks must hear the rig itself.
+  rig_set_cache_timeout_ms(FRig, HAMLIB_CACHE_PTT, 0);
+  FReadsPtt = true;
   {
     std::lock_guard lock(FLock);
     FRigName = std::string(FRig->caps->mfg_name) + " " + FRig->caps->model_name + " (Hamlib " +
@@ -228,6 +244,7 @@ bool TCatLink::Connect() {
 }
 
 bool TCatLink::Apply(bool keyed) {
+  FNextCheck = std::chrono::steady_clock::now() + kCheckPeriod;
   bool tooLong = false;
   const int result =
       Call([this, keyed] { return rig_set_ptt(FRig, RIG_VFO_CURR, keyed ? RIG_PTT_ON : RIG_PTT_OFF); }, tooLong);
@@ -236,12 +253,55 @@ bool TCatLink::Apply(bool keyed) {
     return false;
   }
   FConfirmed = keyed;
+  // Keyed is said only of a rig that reads PTT on, where it can be read. The
+  // rig's own PTT (a hand microphone) may key it while it is idle for us, so
+  // an idle rig is not read back.
+  if (keyed) {
+    std::optional<bool> on;
+    if (!ReadPtt(on)) return false;
+    if (on == false) {
+      Fail(kPttNotTaken);
+      return true;  // the connection works: the next check asks again
+    }
+  }
   {
     std::lock_guard lock(FLock);
     FFailure.clear();
   }
   FPublished = keyed ? TState::kKeyed : TState::kIdle;
   return true;
+}
+
+// Once a second: a keyed rig is told PTT on again, as a rig that lost it (a
+// restarted rigctld, a rig switched off and on) would otherwise stay silent
+// while the program believes it keyed; an idle one is only read, which finds
+// a lost connection before the next key needs it. False: the connection is
+// lost or the rig does not answer.
+bool TCatLink::Check(bool keyed) {
+  if (keyed) return Apply(true);
+  FNextCheck = std::chrono::steady_clock::now() + kCheckPeriod;
+  std::optional<bool> on;
+  return ReadPtt(on);
+}
+
+// Reads the rig's PTT into `on`; leaves it empty for a rig that cannot tell.
+bool TCatLink::ReadPtt(std::optional<bool>& on) {
+  if (!FReadsPtt) return true;
+  ptt_t ptt = RIG_PTT_OFF;
+  bool tooLong = false;
+  const int result = Call([this, &ptt] { return rig_get_ptt(FRig, RIG_VFO_CURR, &ptt); }, tooLong);
+  if (result == RIG_OK) {
+    on = ptt != RIG_PTT_OFF;
+    return true;
+  }
+  if (!Lost(result, tooLong)) {
+    // Not offered, refused, not understood: this rig cannot tell, and
+    // setting PTT is what counts.
+    FReadsPtt = false;
+    return true;
+  }
+  Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + HamlibError(result));
+  return false;
 }
 
 void TCatLink::Disconnect() {

@@ -27,6 +27,7 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   // A Hamlib call that takes longer than this makes the rig "not responding".
   static constexpr std::chrono::milliseconds kPatience{2000};
   static constexpr const char* kNotResponding = "CAT not responding";
+  static constexpr const char* kPttNotTaken = "CAT: the rig reads PTT off after PTT on";
 
   TCatLink(int model, std::string port, int rate);
   ~TCatLink();
@@ -60,6 +61,8 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   void Run();
   bool Connect();
   bool Apply(bool keyed);
+  bool Check(bool keyed);
+  bool ReadPtt(std::optional<bool>& on);
   void Disconnect();
   // Runs one Hamlib call and keeps its start time where State() sees it.
   template <typename TFunction>
@@ -93,4 +96,6 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   // Worker only.
   s_rig* FRig = nullptr;
   std::optional<bool> FConfirmed;  // what the rig last accepted
+  bool FReadsPtt = true;           // false once the rig has said it cannot tell its PTT
+  std::chrono::steady_clock::time_point FNextCheck;
 };

@@ -60,6 +60,8 @@ void TSerialLinesOutput::Open() {
     Fail(ReasonInWords(error));
     throw;
   }
+  ClearFailure();
+  FState = TState::kIdle;
 }
 
 void TSerialLinesOutput::OpenPort() {
@@ -73,8 +75,6 @@ void TSerialLinesOutput::OpenPort() {
     FPort.Open();
   }
   FDeviceName = DeviceName(FPort.DevicePath());
-  ClearFailure();
-  FState = TState::kIdle;
 }
 
 void TSerialLinesOutput::Close() noexcept {
@@ -115,17 +115,36 @@ void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
 
 // Nothing is allocated unless the port refuses: this runs on the tick.
 void TSerialLinesOutput::DriveKeyingLines(bool Keyed) {
-  if (IsKeyingRole(FDTR)) FPort.SetDTR(LineLevel(FDTR, Keyed));
-  if (IsKeyingRole(FRTS)) FPort.SetRTS(LineLevel(FRTS, Keyed));
-  FState = Keyed && (IsKeyingRole(FDTR) || IsKeyingRole(FRTS)) ? TState::kKeyed : TState::kIdle;
+  SetKeyingLines(Keyed);
+  FState = KeyedState(Keyed);
 }
 
+void TSerialLinesOutput::SetKeyingLines(bool Keyed) {
+  if (IsKeyingRole(FDTR)) FPort.SetDTR(LineLevel(FDTR, Keyed));
+  if (IsKeyingRole(FRTS)) FPort.SetRTS(LineLevel(FRTS, Keyed));
+}
+
+TKeyingOutput::TState TSerialLinesOutput::KeyedState(bool Keyed) const {
+  return Keyed && (IsKeyingRole(FDTR) || IsKeyingRole(FRTS)) ? TState::kKeyed : TState::kIdle;
+}
+
+// The output is back only once its keying lines have taken the state last
+// asked for, idle included: a port that opens but still refuses line changes
+// (a device without modem lines opens all the same) stays failed, and the
+// failure it was reported with is not reported again.
 void TSerialLinesOutput::Retry() noexcept {
   if (!FFailed) return;
   FPort.Close();  // opening again finds a re-plugged adapter by its name
   try {
     OpenPort();
-    if (FWantKeyed) DriveKeyingLines(true);
+    // Opening sets the idle levels too, but lets a device without modem lines
+    // pass: here the lines must move.
+    if (FWantKeyed)
+      SetKeyingLines(true);
+    else
+      FPort.SetLines(IdleLines());
+    ClearFailure();
+    FState = KeyedState(FWantKeyed);
   } catch (const EComPort& error) {
     Fail(ReasonInWords(error));
     if (FPort.Connected()) {

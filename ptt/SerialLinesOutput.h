@@ -45,7 +45,8 @@ class TSerialLinesOutput final : public TKeyingOutput {
 
   // Opens the port with both lines at idle; a port the window opened already
   // keeps its descriptor and gets the idle levels. Throws the port's EComPort
-  // when it cannot.
+  // when it cannot. A device without modem lines opens: its first line change
+  // fails.
   void Open() override;
   void Close() noexcept override;
   // The lines change on every call, not only on a change, as the tick expects.
@@ -54,6 +55,8 @@ class TSerialLinesOutput final : public TKeyingOutput {
   void SetKeyed(bool Keyed) noexcept override;
   TState State() const override { return FState; }
   std::string Failure() const override;
+  // Closes the port, opens it again and sets the keying lines to the state
+  // last asked for: it is back only once that line change has gone through.
   void Retry() noexcept override;
   // E.g. "ttyUSB0: DTR keys, RTS low — open".
   std::string Describe() const override;
@@ -62,8 +65,12 @@ class TSerialLinesOutput final : public TKeyingOutput {
   TModemLines KeyedLines() const { return LinePattern(FDTR, FRTS, true); }
 
  private:
+  // Opens the port, or sets the idle levels on the one the window opened;
+  // leaves the state and the failure as they are.
   void OpenPort();
   void DriveKeyingLines(bool Keyed);
+  void SetKeyingLines(bool Keyed);
+  TState KeyedState(bool Keyed) const;
   void Fail(const std::string& Reason) noexcept;
   void ClearFailure();
 

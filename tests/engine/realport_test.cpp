@@ -42,4 +42,32 @@ TEST(RealPort, RefusedRaiseIsReportedOnceWhileTicksGoOn) {
   EXPECT_TRUE(port.Connected());
 }
 
+// A port that opens but refuses its lines is not back when a retry opens it
+// again while the VOX is idle: only a line change that goes through brings it
+// back. So the failure stays reported once, and the drop at the end is no
+// second failure.
+TEST(RealPort, ARefusingPortIsNeverBackAndTheEndIsNoSecondFailure) {
+  TPseudoTerminal pty;
+  TComPort port;
+  port.SetPort(pty.SlavePath());
+  TScriptedDialogs dialogs;
+  TSerialLinesOutput output(port);
+  output.Open();
+  TVoxRig rig(&output);
+  rig.Ticks(5, TScriptedCapture::Tone(9, 1.0f));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  ASSERT_TRUE(rig.Vox.OutputFailed());
+
+  rig.Ticks(500, TFFTBlock{});  // released after the hang time, then retried while idle
+  EXPECT_FALSE(rig.Vox.TxActive);
+  EXPECT_TRUE(rig.Vox.OutputFailed()) << "said to be back while its lines are still refused";
+  EXPECT_EQ(output.State(), TKeyingOutput::TState::kUnavailable);
+  EXPECT_TRUE(port.Connected()) << "the retries opened it again";
+
+  rig.Vox.Shutdown();
+  rig.RunPostedEvents();
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_TRUE(rig.Vox.OutputFailed());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <netinet/in.h>
 #include <string>
 #include <sys/prctl.h>
@@ -67,18 +68,28 @@ class TRigServer {
           ::dup2(null, STDERR_FILENO);
           ::execl(TALMO_RIGCTLD, "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
         }) {
-    // Listening is not enough: it must answer.
-    if (!WaitFor([&] { return Ptt() == "0"; }, 20s))
+    // Listening is not enough: it must answer (a client may have keyed it already).
+    if (!WaitFor(
+            [&] {
+              const std::string ptt = Ptt();
+              return ptt == "0" || ptt == "1";
+            },
+            20s))
       throw std::runtime_error("rigctld does not answer on port " + std::to_string(port));
   }
 
   void Freeze() { FProcess.Kill(SIGSTOP); }
   void Thaw() { FProcess.Kill(SIGCONT); }
+  // PTT off from another client, as the rig's own controls would.
+  void TakePttOff() const { Rigctl("T 0"); }
 
   // What rigctl reads from the rig: "1" keyed, "0" not.
-  std::string Ptt() const {
+  std::string Ptt() const { return Rigctl("t"); }
+
+ private:
+  std::string Rigctl(const std::string& commands) const {
     const std::string command =
-        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " t 2>/dev/null";
+        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " " + commands + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return "<rigctl failed>";
     std::string text;
@@ -88,7 +99,6 @@ class TRigServer {
     return text;
   }
 
- private:
   const int FPort;
   TChild FProcess;  // killed (stopped or not) and reaped when the server goes
 };
@@ -182,6 +192,57 @@ TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
   server.Thaw();
   EXPECT_TRUE(WaitFor([&] { return server.Ptt() == "0"; }, 90s));
 }
+
+// While keyed the rig is told PTT on again every second: a rig that lost it
+// is keyed again, on a new connection if the old one went with the server.
+// Meanwhile the output is unavailable with one reason throughout, so the
+// loss is reported once; the release after it reaches the rig.
+struct TPttLoss {
+  const char* name;
+  bool connectionLost;
+  std::function<void(std::unique_ptr<TRigServer>&)> lose;
+};
+
+void PrintTo(const TPttLoss& loss, std::ostream* out) { *out << loss.name; }
+
+class CatOutputLosingPtt : public CatOutput, public testing::WithParamInterface<TPttLoss> {};
+
+TEST_P(CatOutputLosingPtt, IsKeyedAgainAndReleasedAfter) {
+  auto server = std::make_unique<TRigServer>(FPort);
+  const auto output = KeyedOutput();
+  ASSERT_EQ(server->Ptt(), "1");
+
+  GetParam().lose(server);
+  if (GetParam().connectionLost) {
+    ASSERT_TRUE(WaitForState(*output, TState::kUnavailable));
+    const std::string reason = output->Failure();
+    EXPECT_NE(reason, "");
+    // Reconnection attempts fail while the server is away: still one reason.
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(20ms);
+      ASSERT_EQ(output->State(), TState::kUnavailable);
+      ASSERT_EQ(output->Failure(), reason);
+    }
+    server = std::make_unique<TRigServer>(FPort);
+  }
+  EXPECT_TRUE(WaitFor([&] { return server->Ptt() == "1"; }, 30s)) << output->Failure();
+  ASSERT_TRUE(WaitForState(*output, TState::kKeyed)) << output->Failure();
+  EXPECT_EQ(output->Failure(), "");
+
+  output->SetKeyed(false);
+  ASSERT_TRUE(WaitForState(*output, TState::kIdle)) << output->Failure();
+  EXPECT_EQ(server->Ptt(), "0");
+  // Idle stays idle: nothing keys it again.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(server->Ptt(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, CatOutputLosingPtt,
+                         testing::Values(TPttLoss{"AnotherClientTakesPttOff", false,
+                                                  [](std::unique_ptr<TRigServer>& server) { server->TakePttOff(); }},
+                                         TPttLoss{"TheServerRestarts", true,
+                                                  [](std::unique_ptr<TRigServer>& server) { server.reset(); }}),
+                         [](const testing::TestParamInfo<TPttLoss>& info) { return std::string(info.param.name); });
 
 TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
   TCatOutput output(2, Address(), 0);

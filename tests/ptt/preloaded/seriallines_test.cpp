@@ -236,4 +236,30 @@ TEST_F(SerialLines, APortTheWindowClosesAndOpensAgainKeysOnWithoutAFailure) {
   EXPECT_EQ(Texts(Since()), (std::vector<std::string>{"DTR=0 RTS=0", "DTR=1 RTS=0"}));
 }
 
+// A port missing at the start, plugged in later, is found by its name on a
+// retry and is back once its lines have taken the state asked for meanwhile.
+TEST_F(SerialLines, APortPluggedInLaterIsBackWithTheStateAskedFor) {
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "keyed" : "idle");
+    TPseudoTerminal pty;
+    TPortTestFolder folder;
+    const std::string byId = "serial/by-id/usb-Talmo_Cable-if00-port0";
+    TComPort port;
+    port.SetPort((folder.Path() / byId).string());
+    TSerialLinesOutput output(port, kPtt, kPtt);
+    EXPECT_THROW(output.Open(), EComPort);
+    output.SetKeyed(keyed);
+    Since();
+
+    folder.Symlink(byId, pty.SlavePath());
+    output.Retry();
+    EXPECT_EQ(output.State(), keyed ? TKeyingOutput::TState::kKeyed : TKeyingOutput::TState::kIdle);
+    EXPECT_EQ(output.Failure(), "");
+    const TStates states = Since();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(Text(states.front()), "DTR=0 RTS=0") << "opened at idle";
+    EXPECT_EQ(Text(states.back()), keyed ? "DTR=1 RTS=1" : "DTR=0 RTS=0");
+  }
+}
+
 }  // namespace
