@@ -61,7 +61,7 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
   EXPECT_EQ(replugWatch.Take().Opens, 1);
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_NE(output.Failure().find("(Error: 25)"), std::string::npos) << output.Failure();
+  EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos) << output.Failure();
   EXPECT_EQ(output.Describe(), NameOf(replugged.SlavePath()) + ": DTR keys, RTS keys \u2014 not available");
 }
 
@@ -93,7 +93,7 @@ TEST(SerialLinesOutput, APortThatCannotOpenFailsOnceAndRetryFindsItWhenItIsThere
   output.Retry();
   EXPECT_TRUE(port.Connected());
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_NE(output.Failure().find("(Error: 25)"), std::string::npos) << output.Failure();
+  EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos) << output.Failure();
 }
 
 TEST(SerialLinesOutput, CloseLeavesThePortClosedAndRetryDoesNotReopenIt) {
