@@ -27,7 +27,9 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
   QCoreApplication app(argc, argv);
   // One program per settings file: a second one touches neither the port nor the file.
   TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
-  if (!instance.Acquire()) {
+  const bool first = instance.Acquire();
+  if (!instance.Notice().empty()) TStatusLines().Say(instance.Notice());
+  if (!first) {
     std::fprintf(stderr, "TALMO is already running with %s\n", instance.File().c_str());
     return TSingleInstance::kAlreadyRunningStatus;
   }

@@ -41,7 +41,9 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   // One program per settings file: a second one touches neither the port nor
   // the file, and brings the first one's window forward instead.
   TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
-  if (!instance.Acquire()) {
+  const bool first = instance.Acquire();
+  if (!instance.Notice().empty()) std::fprintf(stderr, "TALMO: %s\n", instance.Notice().c_str());
+  if (!first) {
     instance.AskToRaise();
     TApplication::Instance().SetTitle("TALMO");
     TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
@@ -72,7 +74,8 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   TSignalPipe signalPipe([](int) { TProcess::End(0); });
 
   RunHandler([&form] { form.FormCreate(); });
-  instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); });
+  if (!instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); }))
+    std::fprintf(stderr, "TALMO: %s\n", instance.Notice().c_str());
   form.show();
   captureRecovery.Start();
   app.exec();
