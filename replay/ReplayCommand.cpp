@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "ptt/PttSettings.h"
 #include "settings/ConfigPath.h"
+#include "settings/SettingsSource.h"
 #include "settings/VoxSettings.h"
 
 namespace {
@@ -21,7 +22,9 @@ int RunReplayCommand(const TCommandLine& line) {
   try {
     const TReplayOptions options{line.ReplayFile, line.Gain, line.Delay, line.CsvFile, line.PlotFile};
     if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
-    const std::string settingsPath = ConfigFilePath(line.Params, WorkingDirectory());
+    const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
+    if (!source.Readable()) throw EReplayInput(source.Problem);
+    const std::string& settingsPath = source.Path;
     const TVoxSettings stored = ReadVoxSettings(settingsPath);
     // The live program's time-out too, or a long transmission would be cut
     // where the live program lets it run, or the other way round. A value the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "ptt/KeyingOutputFactory.h"
 #include "service/TalmoService.h"
 #include "settings/Config.h"
+#include "settings/SettingsSource.h"
 #include "settings/VoxSettings.h"
 
 int RunHeadless(int argc, char** argv, const TCommandLine& line) {
@@ -61,10 +63,13 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
 namespace {
 
 // The keying output the settings file names, opened, which puts it in its
-// idle state. The file is only read. Throws when the output cannot open.
+// idle state. The file is only read. Throws when the file cannot be read or
+// the output cannot open.
 std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TComPort& port,
                                                     TStatusLines& status) {
-  const std::string iniFileName = ConfigFilePath(line.Params, WorkingDirectory());
+  const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
+  if (!source.Readable()) throw std::runtime_error(source.Problem);
+  const std::string& iniFileName = source.Path;
   const TVoxSettings settings = ReadVoxSettings(iniFileName);
   const TIniFile iniFile(iniFileName);
   const TPttSettings ptt = ReadPttSettings(iniFile, [&status](const std::string& text) { status.Say(text); });

@@ -7,6 +7,7 @@
 #include "ptt/SerialLinesOutput.h"
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
+#include "settings/SettingsSource.h"
 #include "settings/VoxSettings.h"
 
 namespace {
@@ -24,12 +25,20 @@ TTalmoService::~TTalmoService() { Stop(); }
 
 int TTalmoService::Start() {
   status_.Say("TALMO starting without a window");
+  const std::string workDir = WorkingDirectory();
+  // Defaults in place of the user's settings would run a VOX that keys
+  // nothing: a file that cannot be read ends the start.
+  const TSettingsSource source = CheckSettingsSource(params_, workDir);
+  iniFileName_ = source.Path;
+  settingsReadable_ = source.Readable();
+  if (!settingsReadable_) {
+    status_.Say(source.Problem);
+    return 1;
+  }
   bass_.BASS_Init(-1, kSampleRate, 0, nullptr, nullptr);
 
-  const std::string workDir = WorkingDirectory();
   log_.FileName = workDir + "TALMO.Log";
   log_.Level = 1;
-  iniFileName_ = ConfigFilePath(params_, workDir);
   const TVoxSettings settings = ReadVoxSettings(iniFileName_);
   traceEnabled_ = settings.TraceEnabled;
   log_.SetEnabled(traceEnabled_);
@@ -97,14 +106,17 @@ int TTalmoService::Stop() {
   stopped_ = true;
   Vox.Shutdown();
   int statusCode = 0;
-  try {
-    std::vector<TIniEntry> more = PttSettingsEntries(ptt_);
-    more.push_back(AudioDeviceSetting(device_));
-    WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_}, more);
-    status_.Say("settings written to " + iniFileName_);
-  } catch (const std::exception& error) {
-    status_.Say(error.what());
-    statusCode = 1;
+  // A file that could not be read is the user's to mend, not to be written over.
+  if (settingsReadable_) {
+    try {
+      std::vector<TIniEntry> more = PttSettingsEntries(ptt_);
+      more.push_back(AudioDeviceSetting(device_));
+      WriteSettings(iniFileName_, {ComPort.Port(), ComPort.BaudRate(), traceEnabled_, gain_, delay_}, more);
+      status_.Say("settings written to " + iniFileName_);
+    } catch (const std::exception& error) {
+      status_.Say(error.what());
+      statusCode = 1;
+    }
   }
   Output->Close();
   ComPort.Close();

@@ -23,9 +23,11 @@ class TTalmoService final : private TVoxListener {
   ~TTalmoService() override;
 
   // Reads the settings, opens the output and starts capture. Answers 0, or
-  // the exit status when capture cannot start (the program ends then).
+  // the exit status when the settings file cannot be read or capture cannot
+  // start (the program ends then).
   int Start();
-  // The normal end: the output dropped and closed, the settings written.
+  // The normal end: the output dropped and closed, the settings written
+  // (unless the file could not be read at start).
   // Repeated calls are harmless. Answers the exit status.
   int Stop();
 
@@ -46,6 +48,7 @@ class TTalmoService final : private TVoxListener {
   TStatusLines status_;
   TLog log_;
   std::string iniFileName_;
+  bool settingsReadable_ = false;
   bool traceEnabled_ = false;
   int gain_ = 10;
   int delay_ = 50;

@@ -82,6 +82,8 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
 
   // Program-wide values set up by FormCreate.
   std::string IniFileName;
+  // False when the settings file could not be read: it is then never written over.
+  bool IniFileReadable = true;
   std::string ConfigComPort;
   std::int32_t ConfigBaudRate = 0;
   bool TraceEnabled = false;

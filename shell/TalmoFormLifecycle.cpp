@@ -16,6 +16,7 @@
 #include "settings/Config.h"
 #include "settings/ConfigPath.h"
 #include "settings/Log.h"
+#include "settings/SettingsSource.h"
 #include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
@@ -37,7 +38,10 @@ void TTalmoForm::FormCreate() {
   AppLog->Level = 1;
   Vox.Log = AppLog;
 
-  IniFileName = ConfigFilePath(params_, workDir);
+  const TSettingsSource source = CheckSettingsSource(params_, workDir);
+  IniFileName = source.Path;
+  IniFileReadable = source.Readable();
+  if (!IniFileReadable) TApplication::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
   ReadConfiguration();
   ReadKeyingAndSoundSettings();
   OpenKeyingOutput();
@@ -163,6 +167,7 @@ void TTalmoForm::StartCapture() {
 }
 
 void TTalmoForm::WriteINI() {
+  if (!IniFileReadable) return;  // said at start: the user's file stays as it is
   if (IniFileName.empty()) IniFileName = WorkingDirectory() + kTitle + ".INI";
   std::vector<TIniEntry> more = PttSettingsEntries(PttSettings);
   more.push_back(AudioDeviceSetting(AudioDevice));
