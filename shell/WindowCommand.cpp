@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <cstdio>
+#include <optional>
 
 #include "engine/AudioDevice.h"
 #include "engine/CaptureRecovery.h"
@@ -18,6 +19,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Timer.h"
 #include "settings/ConfigPath.h"
+#include "shell/DisplayCheck.h"
 #include "shell/TalmoForm.h"
 
 namespace {
@@ -35,7 +37,9 @@ void TellCapture(const std::string& text) {
 }  // namespace
 
 int RunWindow(int argc, char** argv, const TCommandLine& line) {
+  std::optional<TNoDisplayExit> noDisplayExit(std::in_place);
   QApplication app(argc, argv);
+  noDisplayExit.reset();
   TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
 
   // One program per settings file: a second one touches neither the port nor
