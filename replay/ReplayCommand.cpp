@@ -1,6 +1,8 @@
 #include "replay/ReplayCommand.h"
 
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "replay/LevelPlot.h"
 #include "replay/OffscreenGui.h"
@@ -38,7 +40,11 @@ int RunReplayCommand(const TCommandLine& line) {
     run.timeOutS = static_cast<unsigned>(ptt.Timeout);
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
-    const TTickTrace trace = RunReplay(TRecording(options.recording), run);
+    TRecording recording(options.recording);
+    const double claimedS = recording.ClaimedSeconds();
+    const TTickTrace trace = RunReplay(std::move(recording), run);
+    const std::string shortfall = ShortRecordingWarning(options.recording, claimedS, trace);
+    if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
     WriteReplayResults(trace, options,
                        {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)},
                        std::cout);

@@ -1,5 +1,6 @@
 #include "replay/ReplayRun.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/PortAudioCapture.h"
@@ -44,7 +45,10 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   vox.TimerLED.SetInterval(settings.hangTimeMs);
 
   TTickTrace trace;
-  trace.Reserve(feed.Recording().ExpectedSamples() / kFramesPerTick + 1);
+  // Room for the ticks the header promises, up to an hour's: a header may
+  // claim far more than the file holds, and the trace grows as needed.
+  constexpr std::size_t kMostTicksReserved = 60 * 60 * 100;
+  trace.Reserve(std::min(feed.Recording().ExpectedSamples() / kFramesPerTick + 1, kMostTicksReserved));
   while (feed.DeliverBlock(kFramesPerTick) > 0) {
     listener.timedOut = false;
     clock.Advance(TVoxCore::kSoundTickMs);
