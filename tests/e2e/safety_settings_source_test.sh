@@ -4,7 +4,8 @@
 # unreadable file, a folder and a named pipe in its place end the start with
 # status 1 and one line on standard error; a full path after -F, a relative
 # one through a folder (both found whatever their letter case) and a file not
-# made yet are used, and the file written at the end is the file read. The
+# made yet are used, and the file written at the end is the file read; a
+# read-only file is not written (root included): "Unable to write". The
 # window, with a named pipe in the file's place, says it in a box, runs on its
 # defaults and ends without writing anything.
 set -euo pipefail
@@ -26,7 +27,7 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 
-# name | set-up | arguments | status | the file used (status 1: and the reason) | its threshold
+# name | set-up | arguments | status (kept: runs, the save fails) | the file used (status 1: and the reason) | its threshold
 cases=(
   "unreadable|printf \"\$settings\" >$W/TALMO.INI; chmod 000 $W/TALMO.INI||1|$W/TALMO.INI: Permission denied"
   "a folder in its place|mkdir $W/TALMO.INI||1|$W/TALMO.INI: it is a folder"
@@ -35,6 +36,7 @@ cases=(
   "-F a full path|printf \"\$settings\" >$E2E_TMP/elsewhere/Radio/Hf.ini|-F $E2E_TMP/elsewhere/radio/hf.ini|0|$E2E_TMP/elsewhere/Radio/Hf.ini|33"
   "-F through a folder|mkdir $W/Radio; printf \"\$settings\" >$W/Radio/Hf.ini|-F radio/HF.INI|0|$W/Radio/Hf.ini|33"
   "not made yet|:|-F new.ini|0|$W/NEW.INI|10"
+  "read-only (0444)|printf \"\$settings\" >$W/TALMO.INI; chmod 444 $W/TALMO.INI||kept|$W/TALMO.INI|33"
 )
 
 # What is in the folders, with the regular files' contents (a pipe is not read).
@@ -55,7 +57,7 @@ for row in "${cases[@]}"; do
   E2E_WRAP=("${wrap[@]+"${wrap[@]}"}")
   e2e_start_headless "${argv[@]+"${argv[@]}"}"
   E2E_WRAP=()
-  if [ "$status" -eq 1 ]; then
+  if [ "$status" = 1 ]; then
     e2e_expect_exit 1 15
     grep -qF "Cannot read the settings file $expected" "$out" || e2e_fail "$name: not said: $(cat "$out")"
     [ "$(grep -c 'Cannot read the settings file' "$out")" -eq 1 ] || e2e_fail "$name: said more than once: $(cat "$out")"
@@ -67,6 +69,11 @@ for row in "${cases[@]}"; do
     grep -qF "settings read from $expected: threshold $gain," "$out" || e2e_fail "$name: not read from $expected: $(cat "$out")"
     kill -TERM "$TALMO_PID"
     e2e_expect_exit 0 15
+    if [ "$status" = kept ]; then
+      grep -qx "talmo: [-0-9: .]*Unable to write to $expected" "$out" || e2e_fail "$name: no \"Unable to write\": $(cat "$out")"
+      [ "$(snapshot)" = "$before" ] || e2e_fail "$name: the file was replaced"
+      continue
+    fi
     grep -qF "settings written to $expected" "$out" || e2e_fail "$name: not written to $expected: $(cat "$out")"
     grep -q "^GAIN=$gain"$'\r$' "$expected" && grep -q $'^COMPORT=COM1\r$' "$expected" ||
       e2e_fail "$name: the file written is not the file read: $(cat "$expected")"
