@@ -38,9 +38,9 @@ no_display=(
 )
 for row in "${no_display[@]}"; do
   IFS='|' read -r name environment <<<"$row"
+  status=0
   # shellcheck disable=SC2086
-  run_env() { status=0; env $environment "$TALMO_BIN" "$@" >"$out" 2>"$err" || status=$?; }
-  run_env
+  env $environment "$TALMO_BIN" >"$out" 2>"$err" || status=$?
   [ "$status" -eq 1 ] || e2e_fail "$name: status $status, expected 1: $(cat "$err")"
   grep -qx 'talmo: No display found; run talmo --headless for the VOX without a window' "$err" ||
     e2e_fail "$name: not said: $(cat "$err")"

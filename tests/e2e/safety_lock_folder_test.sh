@@ -41,7 +41,7 @@ for row in "${cases[@]}"; do
   IFS='|' read -r name setup xdg expected <<<"$row"
   e2e_note "--- $name"
   rm -rf "$home" "$runtime"
-  mkdir -p -m 700 "$home/.cache"
+  mkdir -m 700 "$home" "$home/.cache"
   eval "$setup"
   chown -hR "$owner" "$home"
   [ -e "$runtime" ] && chown "$owner" "$runtime"

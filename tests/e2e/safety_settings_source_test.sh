@@ -16,6 +16,7 @@ e2e_require xdotool
 e2e_start_stack
 W=$E2E_WORKDIR
 out="$E2E_TMP/logs/talmo.log"
+# shellcheck disable=SC2034 # written by the set-up commands, through eval
 settings='[SETTINGS]\r\nGAIN=33\r\nDELAY=25\r\nTRACE=NOT\r\n[PTT]\r\nMETHOD=NONE\r\n'
 mkdir -p "$E2E_TMP/elsewhere/Radio" "$W/Radio"
 

@@ -26,7 +26,8 @@ e2e_wait_until 20 moved_again || e2e_fail "the log did not move aside a second t
 kill -TERM "$TALMO_PID"
 e2e_expect_exit 0 15
 
-[ "$(ls "$E2E_WORKDIR" | grep -c '^TALMO\.Log')" -eq 2 ] || e2e_fail "not one generation: $(ls "$E2E_WORKDIR")"
+logs=("$E2E_WORKDIR"/TALMO.Log*)
+[ "${#logs[@]}" -eq 2 ] || e2e_fail "not one generation: ${logs[*]}"
 size=$(stat -c %s "$log.1")
 [ "$size" -ge "$limit" ] && [ "$size" -lt $((limit + 200)) ] || e2e_fail "TALMO.Log.1 holds $size bytes, limit $limit"
 for file in "$log.1" "$log"; do
