@@ -136,6 +136,16 @@ void RemoveLeftovers(const std::string& Target) {
   ::closedir(Listing);
 }
 
+// Whether the file's own permissions let this process write it. The replace
+// itself needs only the folder's, so without this a file its owner made
+// read-only would be replaced all the same. Root passes every permission
+// check, so for root the mode bits decide: a file with no write bit at all is
+// read-only for everyone, as the Windows profile functions treat it.
+bool MayWriteFile(const std::string& Target, const struct stat& Info) {
+  if (::geteuid() == 0) return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 void FlushFolder(const std::string& Folder) {
   // Makes the rename itself durable; a failure leaves a correct file, so it is
   // not reported.
@@ -175,7 +185,7 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
   if (Target.empty()) return false;
   struct stat Old {};
   const bool HadOld = ::stat(Target.c_str(), &Old) == 0;
-  if (HadOld && !S_ISREG(Old.st_mode)) return false;
+  if (HadOld && (!S_ISREG(Old.st_mode) || !MayWriteFile(Target, Old))) return false;
   RemoveLeftovers(Target);
 
   std::string TempPath;

@@ -52,7 +52,8 @@ class TIniFile {
   // at the end of its section or the section at the end of the file, creates
   // the file. Line breaks and NULs in Value become blanks, since they would
   // split the line. Throws EIniFileException("Unable to write to <path>") when
-  // the file cannot be read or replaced; the old file is then left intact.
+  // the file cannot be read or replaced, or is read-only (see
+  // ReplaceFileAtomically); the old file is then left intact.
   void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
 
   // Applies every entry to the file's text in order, as WriteString would (a

@@ -17,3 +17,11 @@ void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, 
     plot.Save(options.plotPath);
   }
 }
+
+std::string ShortRecordingWarning(const std::string& path, double claimedS, const TTickTrace& trace) {
+  // The last tick may hold a part of a block: only a whole tick missing counts.
+  constexpr double kTickS = 0.01;
+  if (claimedS - trace.EndS() < kTickS - 1e-6) return {};
+  return path + " ends after " + FixedText(trace.EndS(), 3) + " s, though its header claims " + FixedText(claimedS, 3) +
+         " s: the spans are of what was read";
+}

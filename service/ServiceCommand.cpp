@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -18,14 +19,17 @@
 #include "service/StatusLines.h"
 #include "service/TalmoService.h"
 #include "settings/ConfigPath.h"
+#include "settings/SettingsSource.h"
 #include "station/Station.h"
 
 int RunHeadless(int argc, char** argv, const TCommandLine& line) {
   QCoreApplication app(argc, argv);
-  const std::string iniFileName = ConfigFilePath(line.Params, WorkingDirectory());
+  const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
   // One program per settings file: a second one touches neither the port nor the file.
-  TSingleInstance instance(iniFileName);
-  if (!instance.Acquire()) {
+  TSingleInstance instance(source.Path);
+  const bool first = instance.Acquire();
+  if (!instance.Notice().empty()) TStatusLines().Say(instance.Notice());
+  if (!first) {
     std::fprintf(stderr, "TALMO is already running with %s\n", instance.File().c_str());
     return TSingleInstance::kAlreadyRunningStatus;
   }
@@ -35,7 +39,7 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
 
   // A logout, a shutdown or systemctl stop ends the service the normal way.
   TSignalPipe signalPipe([&app](int) { app.quit(); });
-  const int startStatus = service.Start(iniFileName, WorkingDirectory() + "TALMO.Log");
+  const int startStatus = service.Start(source, WorkingDirectory() + "TALMO.Log");
   if (startStatus != 0) TProcess::End(startStatus);
   app.exec();
   TProcess::RunTeardown();
@@ -45,11 +49,14 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
 namespace {
 
 // The keying output the settings file names, opened, which puts it in its
-// idle state. The file is only read. Throws when the output cannot open.
+// idle state. The file is only read. Throws when the file cannot be read or
+// the output cannot open.
 std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TComPort& port,
                                                     TStatusLines& status) {
-  const TStationSettings settings = ReadStationSettings(ConfigFilePath(line.Params, WorkingDirectory()),
-                                                        [&status](const std::string& text) { status.Say(text); });
+  const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
+  if (!source.Readable()) throw std::runtime_error(source.Problem);
+  const TStationSettings settings =
+      ReadStationSettings(source.Path, [&status](const std::string& text) { status.Say(text); });
   std::unique_ptr<TKeyingOutput> output = MakeConfiguredOutput(settings.Ptt, port, settings.Vox.ComPort,
                                                                settings.Vox.BaudRate, CaptureCardOf(settings.Device));
   output->Open();

@@ -53,14 +53,19 @@ int ConfigNumberFromPortRate(TBaudRate Rate) {
 }
 
 void WriteParameterBlock(TLog& Log, const TParameterBlock& Values) {
-  Log.Write(1, "--------------Parameters ----------------");
-  Log.Write(1, "Configuration File " + Values.IniFileName);
-  Log.Write(1, "LOGGING=" + TrueFalseText(Values.TraceEnabled));
-  Log.Write(1, "PORTNRO=" + Values.ComPort);
-  Log.Write(1, "COMBAUD=" + std::to_string(Values.BaudRate));
-  Log.Write(1, "GAIN=" + std::to_string(Values.Gain));
-  Log.Write(1, "DELAY=" + std::to_string(Values.Delay));
-  Log.Write(1, "-----------------------------------------");
+  std::vector<std::string> Lines = {
+      "--------------Parameters ----------------",
+      "Configuration File " + Values.IniFileName,
+      "LOGGING=" + TrueFalseText(Values.TraceEnabled),
+      "PORTNRO=" + Values.ComPort,
+      "COMBAUD=" + std::to_string(Values.BaudRate),
+      "GAIN=" + std::to_string(Values.Gain),
+      "DELAY=" + std::to_string(Values.Delay),
+      "-----------------------------------------",
+  };
+  for (const std::string& Line : Lines) Log.Write(1, Line);
+  // Every later file of this run begins with the same block.
+  Log.SetHeader(std::move(Lines));
 }
 
 void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,

@@ -34,7 +34,9 @@ TStation::~TStation() {
   Close();
 }
 
-void TStation::ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report) {
+void TStation::ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report) {
+  const std::string& iniFileName = source.Path;
+  settingsReadable_ = source.Readable();
   log_.FileName = logFileName;
   log_.Level = kLogLevel;
   settings_.IniFileName = iniFileName;
@@ -182,10 +184,12 @@ void TStation::StopKeying() {
   keying_->Stop();
 }
 
-void TStation::Save() {
+bool TStation::Save() {
+  if (!settingsReadable_) return false;  // said at start: the user's file stays as it is
   WriteSettings(settings_.IniFileName,
                 {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Gain, settings_.Vox.Delay},
                 MoreSettingsEntries(settings_));
+  return true;
 }
 
 void TStation::Close() {

@@ -26,6 +26,7 @@
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
 #include "settings/Log.h"
+#include "settings/SettingsSource.h"
 #include "station/StationSettings.h"
 #include "station/TraceWriter.h"
 
@@ -57,7 +58,9 @@ class TStation : public QObject {
   // Reads the settings file; the trace log (logFileName) starts or stays off
   // as TRACE says, and gets the parameter block. Invalid [PTT] values are
   // told through report, once each, and so go to the log too.
-  void ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report);
+  // A file that cannot be read (source.Problem) reads as the defaults and is
+  // never written over: Save leaves it alone.
+  void ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report);
   // Makes the output the settings ask for and opens it; the keying thread
   // starts. When it can not open, the exception says why: the caller tells
   // the user, and the output is retried every second without another word.
@@ -104,8 +107,9 @@ class TStation : public QObject {
   // Drops the output and stops the keying: from here on nothing keys, whatever follows.
   void StopKeying();
   bool KeyingStopped() const { return keyingStopped_; }
-  // Writes the settings file back in one replace. Throws EIniFileException.
-  void Save();
+  // Writes the settings file back in one replace; false (nothing written)
+  // when it could not be read at start. Throws EIniFileException.
+  bool Save();
   // Stops the capture and the trace, closes the output and the sound system.
   void Close();
 
@@ -132,5 +136,6 @@ class TStation : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   std::vector<TVoxListener*> listeners_;
   bool keyingStopped_ = false;
+  bool settingsReadable_ = true;
   bool closed_ = false;
 };

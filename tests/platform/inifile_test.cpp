@@ -129,8 +129,13 @@ TEST(IniFileWrite, FailureRaisesTheWritersErrorAndKeepsTheOldFile) {
   const std::string FolderInstead = Folder / "TALMO.INI";
   std::filesystem::create_directory(FolderInstead);
   PutFileText(FolderInstead + "/inside", "kept");
+  // Read-only in a writable folder: honoured for root too, who passes every
+  // permission check but not a file without any write bit.
+  const std::string ReadOnly = Folder / "READONLY.INI";
+  PutFileText(ReadOnly, "[S]\r\nK=old\r\n");
+  ASSERT_EQ(::chmod(ReadOnly.c_str(), 0444), 0);
 
-  for (const std::string& Path : {UnderRegularFile, FolderInstead}) {
+  for (const std::string& Path : {UnderRegularFile, FolderInstead, ReadOnly}) {
     SCOPED_TRACE(Path);
     try {
       TIniFile(Path).WriteString("S", "K", "v");
@@ -147,7 +152,9 @@ TEST(IniFileWrite, FailureRaisesTheWritersErrorAndKeepsTheOldFile) {
   }
   EXPECT_EQ(FileText(Regular), "not a folder");
   EXPECT_EQ(FileText(FolderInstead + "/inside"), "kept");
-  EXPECT_EQ(EntriesIn(Folder), 2u);
+  EXPECT_EQ(FileText(ReadOnly), "[S]\r\nK=old\r\n");
+  EXPECT_EQ(std::filesystem::status(ReadOnly).permissions(), std::filesystem::perms(0444));
+  EXPECT_EQ(EntriesIn(Folder), 3u);
 }
 
 TEST(IniFileWrite, ReadsBackWhatItWrote) {

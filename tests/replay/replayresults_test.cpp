@@ -44,4 +44,21 @@ TEST(ReplayResultsTest, AnUnwritablePlotComesAfterTheReport) {
   EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
 }
 
+TEST(ReplayResultsTest, ARecordingShorterThanItsHeaderIsSaidInOneLine) {
+  const TTickTrace threeSeconds = KeyedInTheMiddle();  // ticks up to 3.000 s
+  const struct {
+    double claimedS;
+    std::string warning;
+  } cases[] = {
+      {3.0, ""},
+      {2.995, ""},  // the last tick held part of a block
+      {3.009, ""},  // less than a tick missing
+      {3.01, "r.wav ends after 3.000 s, though its header claims 3.010 s: the spans are of what was read"},
+      {48695.774, "r.wav ends after 3.000 s, though its header claims 48695.774 s: the spans are of what was read"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShortRecordingWarning("r.wav", c.claimedS, threeSeconds), c.warning) << c.claimedS;
+  EXPECT_NE(ShortRecordingWarning("r.wav", 1.0, TTickTrace()), "") << "nothing read at all";
+}
+
 }  // namespace
