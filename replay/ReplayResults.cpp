@@ -19,9 +19,10 @@ void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, 
 }
 
 std::string ShortRecordingWarning(const std::string& path, double claimedS, const TTickTrace& trace) {
-  // The last tick may hold a part of a block: only a whole tick missing counts.
-  constexpr double kTickS = 0.01;
-  if (claimedS - trace.EndS() < kTickS - 1e-6) return {};
+  // The steps end with the last whole 441 samples, and a converted rate may
+  // give a few samples fewer: only more than a whole step missing counts.
+  constexpr double kStepS = 0.01;
+  if (claimedS - trace.EndS() < 2 * kStepS - 1e-6) return {};
   return path + " ends after " + FixedText(trace.EndS(), 3) + " s, though its header claims " + FixedText(claimedS, 3) +
          " s: the spans are of what was read";
 }

@@ -18,7 +18,6 @@ int TTalmoService::Start(const TSettingsSource& source, const std::string& logFi
   // Defaults in place of the user's settings would run a VOX that keys
   // nothing: a file that cannot be read ends the start.
   if (!source.Readable()) {
-    station_.ReadSettings(source, logFileName, {});  // so the end leaves the file alone
     status_.Say(source.Problem);
     return 1;
   }

@@ -185,7 +185,9 @@ void TStation::StopKeying() {
 }
 
 bool TStation::Save() {
-  if (!settingsReadable_) return false;  // said at start: the user's file stays as it is
+  // Never read (the start ended before), or said at start that it could not
+  // be read: the user's file stays as it is.
+  if (settings_.IniFileName.empty() || !settingsReadable_) return false;
   WriteSettings(settings_.IniFileName,
                 {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Gain, settings_.Vox.Delay},
                 MoreSettingsEntries(settings_));

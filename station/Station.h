@@ -108,7 +108,7 @@ class TStation : public QObject {
   void StopKeying();
   bool KeyingStopped() const { return keyingStopped_; }
   // Writes the settings file back in one replace; false (nothing written)
-  // when it could not be read at start. Throws EIniFileException.
+  // when it was never read or could not be read. Throws EIniFileException.
   bool Save();
   // Stops the capture and the trace, closes the output and the sound system.
   void Close();
