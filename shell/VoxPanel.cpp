@@ -1,11 +1,10 @@
 #include "shell/VoxPanel.h"
 
-#include <QMetaObject>
 #include <algorithm>
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "platform/Handler.h"
+#include "platform/Application.h"
 #include "platform/TrackBar.h"
 #include "shell/LedLooks.h"
 #include "station/Station.h"
@@ -57,7 +56,9 @@ void TVoxPanel::ShowFrame() {
 
 void TVoxPanel::ShowKeyingState() {
   ShowLedLook();
-  const std::string hint = station_->Core().LockedOut() ? "Transmit time-out: waiting for quiet" : OutputHint();
+  const std::string hint = station_->Core().LockedOut()
+                               ? "Transmit time-out: waiting for quiet, or a mute of at least 1 s"
+                               : OutputHint();
   p_.LED.setToolTip(QString::fromStdString(hint));
 }
 
@@ -94,9 +95,18 @@ void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
     default: break;
   }
   ShowKeyingState();
-  // A failing output gets one report, with its reason, until it has come back
-  // and failed again. The report's box waits for the event loop, so the
-  // events after this one are handed out first.
-  if (record.Event == TVoxEvent::kOutputFailed)
-    QMetaObject::invokeMethod(&p_.LED, [detail = record.Detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
+  TellOutput(record);
+}
+
+// A failing output gets one box, with its reason, until it has come back and
+// failed again; the box leaves the VOX running, and when the output is back
+// it says so. After a quit request no box opens: the program just ends.
+void TVoxPanel::TellOutput(const TVoxEventRecord& record) {
+  if (station_->KeyingStopped()) return;
+  if (record.Event == TVoxEvent::kOutputFailed) {
+    failureBox_ = TApplication::Instance().ErrorNotice(record.Detail);
+  } else if (record.Event == TVoxEvent::kOutputBack && failureBox_) {
+    failureBox_->SetText(VoxEventText(record.Event, record.Detail));
+    failureBox_.reset();
+  }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/VoxEvents.h"
@@ -21,6 +22,7 @@
 
 class TDeviceContext;
 class TLed;
+class TNoticeBox;
 class TSpectrum;
 class TStation;
 class TTrackBar;
@@ -63,9 +65,12 @@ class TVoxPanel final : public TVoxListener {
   std::string OutputHint() const;
 
  private:
+  void TellOutput(const TVoxEventRecord& record);
+
   Parts p_;
   TTimer timerWarningBlink_{0, false};
   TTimer frameClock_{kFrameMs, false};
   TStation* station_ = nullptr;
   std::uint64_t stepsShown_ = 0;
+  std::shared_ptr<TNoticeBox> failureBox_;  // the open box of the output's failure
 };
