@@ -10,11 +10,15 @@
 #include "platform/ComPort.h"
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialTermios.h"
+#include "support/Emulation.h"
 #include "support/OpenWatch.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
 
 namespace {
+
+// qemu-user 7.2 refuses the ioctls that set and read any rate (TCSETS2, TCGETS2).
+constexpr const char* kNoLineSpeed = "the emulator has no TCGETS2/TCSETS2, which set and read the line speed";
 
 struct termios SlaveTermios(const TPseudoTerminal& Pty) {
   struct termios tio {};
@@ -54,6 +58,7 @@ TEST(ComPort, OpensAPseudoTerminalRawEightNoneOneWithHangUpOnClose) {
   EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
   EXPECT_NE(tio.c_cflag & HUPCL, 0u);
   EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   EXPECT_EQ(LineSpeed(pty.MasterFd()), 9600);
 }
 
@@ -94,6 +99,7 @@ TEST(ComPort, RawLineCarriesTheFramingAndFlowControl) {
 }
 
 TEST(ComPort, AppliesRateStopBitsAndFlowControlToTheOpenPort) {
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   using enum TBaudRate;
   const struct {
     TBaudRate Rate;
@@ -129,6 +135,7 @@ TEST(ComPort, AppliesRateStopBitsAndFlowControlToTheOpenPort) {
 }
 
 TEST(ComPort, ACustomRateKeepsTheRateTheDeviceHas) {
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
@@ -358,6 +365,7 @@ TEST(ComPort, ApplySettingsWithANewNameClosesAndOpensTheNewPort) {
   ASSERT_TRUE(port.Connected());
   EXPECT_EQ(oldWatch.Take().Closes, 1);
   EXPECT_EQ(newWatch.Take().Opens, 1);
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   EXPECT_EQ(LineSpeed(newPty.MasterFd()), 4800);
 
   TComPort other;  // the old port is free again
