@@ -1,6 +1,6 @@
 #pragma once
-// An off-screen picture with its canvas, sized like a VCL bitmap: width and
-// height can be set apart, and a size of 0 is a picture with no pixels.
+// An off-screen picture with its canvas: width and height can be set apart,
+// and a size of 0 is a picture with no pixels.
 
 #include <QImage>
 

@@ -39,7 +39,7 @@ void Plot(const Surface& s, i64 x, i64 y, std::uint32_t pixel) {
   if (x >= 0 && y >= 0 && x < s.Width && y < s.Height) s.Bits[y * s.Stride + x] = pixel;
 }
 
-// Bresenham over the major axis, with the tie-breaking of the Windows GDI: the
+// Bresenham over the major axis, with a fixed tie-breaking: the
 // octants 3, 5, 6 and 8 (counted clockwise from +x, y growing downward) take a
 // bias of 1, so a line covers the same pixels whichever way it is drawn. The
 // minor coordinate of step m is computed directly, so the loop runs only over

@@ -1,6 +1,6 @@
 #pragma once
-// Pixel-exact drawing on a 32-bit QImage with the rules of the Windows GDI the
-// display controls were designed against: a one-pixel solid pen, a solid brush,
+// Pixel-exact drawing on a 32-bit QImage, with rules fixed here so that the
+// display controls draw the same pixels everywhere: a one-pixel solid pen, a solid brush,
 // figures that leave out their right and bottom edges, lines that leave out
 // their end point. Everything outside the image is clipped; nothing allocates.
 

@@ -61,8 +61,8 @@ class TComPort : public TSerialLines {
   // Levels DTR and RTS take in one call as soon as the port is open, before its
   // line settings, in place of what DTR and RTS control say; while set, a change
   // of DTR or RTS control puts that line back at this level, so the setup dialog
-  // never moves a line the keying output holds. Unset (the default) keeps the
-  // classic behaviour. Takes effect at the next opening.
+  // never moves a line the keying output holds. Unset (the default), DTR and
+  // RTS control decide. Takes effect at the next opening.
   void SetOpenLines(std::optional<TModemLines> Lines) { FOpenLines = Lines; }
   std::optional<TModemLines> OpenLines() const { return FOpenLines; }
   // Hang-up-on-close (on by default) drops both lines when the port closes, also

@@ -1,7 +1,7 @@
 #pragma once
 // The command line: the long options pick a front end and its values; they are
-// taken out first, and what remains keeps the classic rule, where "-F" and a
-// file name pick the settings file.
+// taken out first, and what remains follows the settings-file rule, where
+// "-F" and a file name pick the settings file.
 
 #include <optional>
 #include <string>
