@@ -53,6 +53,13 @@ void TVoxPanel::ShowFrame() {
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(p_.SpectrumPaintBox, spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
   p_.GainTrack.SetSelEnd(std::min(core.Level(), kDisplayMax));
+  // Every trigger lights the lamp, not only the key: once mute is switched
+  // off while keyed, the lamp is out until the voice triggers again.
+  const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);
+  if (triggers != triggersShown_) {
+    triggersShown_ = triggers;
+    if (core.Keyed() && !core.Muted() && !timerWarningBlink_.Enabled()) p_.LED.SetOn(true);
+  }
 }
 
 void TVoxPanel::ShowKeyingState() {

@@ -68,4 +68,5 @@ class TVoxPanel final : public TVoxListener {
   TTimer frameClock_{kFrameMs, false};
   TStation* station_ = nullptr;
   std::uint64_t stepsShown_ = 0;
+  std::uint64_t triggersShown_ = 0;
 };
