@@ -29,7 +29,9 @@ void TVoxPanel::Bind(TStation& station) {
   p_.GainTrack.OnChange = [this] { GainTrackChange(); };
   p_.DelayTrack.OnChange = [this] { DelayTrackChange(); };
   station.SetGain(p_.GainTrack.Position());
-  station.SetDelay(p_.DelayTrack.Position());
+  // The bars may have their positions from the settings already, set before
+  // these handlers: the Delay bar's band must show that hang time too.
+  DelayTrackChange();
   station.AddListener(*this);
   frameClock_.SetEnabled(true);
 }
