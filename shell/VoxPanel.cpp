@@ -28,7 +28,9 @@ void TVoxPanel::Bind(TStation& station) {
   p_.GainTrack.OnChange = [this] { GainTrackChange(); };
   p_.DelayTrack.OnChange = [this] { DelayTrackChange(); };
   station.SetGain(p_.GainTrack.Position());
-  station.SetDelay(p_.DelayTrack.Position());
+  // The bars may have their positions from the settings already, set before
+  // these handlers: the Delay bar's band must show that hang time too.
+  DelayTrackChange();
   station.AddListener(*this);
   frameClock_.SetEnabled(true);
 }
@@ -52,6 +54,13 @@ void TVoxPanel::ShowFrame() {
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(p_.SpectrumPaintBox, spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
   p_.GainTrack.SetSelEnd(std::min(core.Level(), kDisplayMax));
+  // Every trigger lights the lamp, not only the key: once mute is switched
+  // off while keyed, the lamp is out until the voice triggers again.
+  const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);
+  if (triggers != triggersShown_) {
+    triggersShown_ = triggers;
+    if (core.Keyed() && !core.Muted() && !timerWarningBlink_.Enabled()) p_.LED.SetOn(true);
+  }
 }
 
 void TVoxPanel::ShowKeyingState() {

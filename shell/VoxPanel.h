@@ -73,4 +73,5 @@ class TVoxPanel final : public TVoxListener {
   TStation* station_ = nullptr;
   std::uint64_t stepsShown_ = 0;
   std::shared_ptr<TNoticeBox> failureBox_;  // the open box of the output's failure
+  std::uint64_t triggersShown_ = 0;
 };

@@ -97,6 +97,35 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
   }
 }
 
+// A frame that stands for several steps leaves the levels where as many
+// single frames of the same data would: past the value and back included.
+TEST(SpectrumLevels, AFrameOfSeveralStepsFallsAsThatManyFrames) {
+  const struct {
+    std::int32_t start, fall;
+    float value;
+    int steps;
+  } cases[] = {
+      {100, 3, 0.0f, 2},     {100, 3, 0.1f, 16}, {52, 3, 0.1f, 1}, {52, 3, 0.1f, 2},
+      {53, 3, 0.1f, 2},      {55, 3, 0.1f, 2},   {50, 3, 0.1f, 5}, {7, 3, 0.0f, 5},
+      {200, 10, 0.05f, 100}, {30, -2, 0.02f, 3}, {0, 3, 0.2f, 4},
+  };
+  for (const auto& c : cases) {
+    TSpectrum once(10, 10), often(10, 10);
+    for (TSpectrum* s : {&once, &often}) {
+      s->MaxBarHeight = 300;
+      s->PeakFall = c.fall;
+      s->BarFall = c.fall;
+      s->PeakLevels[0] = s->BarLevels[0] = c.start;
+    }
+    RecordingDC dc;
+    const TFFTBlock data = Block({{5, c.value}});
+    once.Draw(dc, data, 0, 0, c.steps);
+    for (int i = 0; i < c.steps; ++i) often.Draw(dc, data, 0, 0);
+    EXPECT_EQ(once.BarLevels[0], often.BarLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
+    EXPECT_EQ(once.PeakLevels[0], often.PeakLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
+  }
+}
+
 TEST(SpectrumDraw, ReadsEveryBinStepFromTheFifthEntry) {
   TSpectrum s(161, 137);
   s.MaxBarHeight = 300;

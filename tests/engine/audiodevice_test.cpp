@@ -3,6 +3,7 @@
 #include "engine/AudioDevice.h"
 #include "audio/AudioDeviceList.h"
 #include "platform/IniFile.h"
+#include "station/StationSettings.h"
 #include "support/ScratchFolder.h"
 
 namespace {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/ComPort.h"
 #include "ptt/SerialLinesOutput.h"
 #include "support/PseudoTerminal.h"
@@ -11,33 +14,33 @@
 
 namespace {
 
-TEST(RealPort, RefusedRaiseIsReportedOnceWhileTicksGoOn) {
+TEST(RealPort, RefusedRaiseIsReportedOnceWhileStepsGoOn) {
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
-  port.Open();
-  ASSERT_TRUE(port.Connected());
-
   TScriptedDialogs dialogs;
   TSerialLinesOutput output(port);
-  TVoxRig rig(&output);
-  // While the report's box is open, ticks keep running inside it and fail again.
+  TVoxRig rig(&output);  // the station opens the port, as at start-up: a pty has no lines to set
+  ASSERT_TRUE(port.Connected());
+  ASSERT_TRUE(dialogs.shown.empty());
+  // While the report's box is open, steps keep coming and fail again.
   int nested = 0;
   dialogs.whileOpen = [&] {
-    if (nested++ == 0) rig.Ticks(20, TScriptedCapture::Tone(9, 1.0f));
+    if (nested++ == 0) rig.Ticks(20, TVoxRig::Tone(9, 1.0f));
   };
-  rig.Ticks(5, TScriptedCapture::Tone(9, 1.0f));  // level 39: the fifth tick is the first trigger
+  rig.Ticks(5, TVoxRig::Tone(9, 1.0f));  // level 39: the fifth step is the first trigger
 
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
-  EXPECT_THAT(dialogs.shown[0].text, testing::HasSubstr("EscapeCommFunction function failed (Error: 25)"));
-  EXPECT_EQ(rig.soundTicks, 25);  // every tick ran, those inside the box too
-  // The box is closed and the port still refuses, tick after tick, retry after
+  // The output's own words for the refusal, with the system's.
+  EXPECT_THAT(dialogs.shown[0].text, testing::HasSubstr(std::strerror(ENOTTY)));
+  EXPECT_EQ(rig.Vox.Steps(), 25u);  // every step ran, those while the box was open too
+  // The box is closed and the port still refuses, step after step, retry after
   // retry: the same failure gets no second box.
-  rig.Ticks(500, TScriptedCapture::Tone(9, 1.0f));
+  rig.Ticks(500, TVoxRig::Tone(9, 1.0f));
   EXPECT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_TRUE(rig.Vox.OutputFailed());
-  EXPECT_TRUE(rig.Vox.TxActive);
+  EXPECT_TRUE(rig.Station.Keying().OutputFailed());
+  EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.LED.On());
   EXPECT_TRUE(port.Connected());
 }

@@ -46,6 +46,8 @@ struct TVoxRig {
   static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
   int Shown() const { return GainTrack.SelEnd(); }
+  // The station's audio source; it records once the test starts the capture.
+  TFeedSource& Source() { return static_cast<TFeedSource&>(Station.Source()); }
   // A spectrum with one entry set; with bin step 2, 0.5 at entry 9 gives step level 19.
   static TFFTBlock Tone(int entry, float magnitude);
 
