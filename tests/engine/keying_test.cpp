@@ -117,9 +117,8 @@ TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
   rig.Vox.Step(kSilence);  // the release
   rig.Station.Service();
   EXPECT_TRUE(rig.Station.Keying().OutputFailed());
-  EXPECT_TRUE(dialogs.shown.empty());  // the report's box waits for the event loop
-  rig.RunPostedEvents();
-  ASSERT_EQ(dialogs.shown.size(), 1u);
+  ASSERT_EQ(dialogs.shown.size(), 1u);  // a box that leaves the VOX running
+  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::ErrorNotice);
   EXPECT_EQ(dialogs.shown[0].text, TRecordingPort::kRefusal);
   EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_FALSE(rig.Port.dtr);
@@ -131,6 +130,8 @@ TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
   EXPECT_FALSE(rig.Port.rts);
   EXPECT_FALSE(rig.Station.Keying().OutputFailed());
   EXPECT_EQ(dialogs.shown.size(), 1u);
+  // The box, still open, says the output is back.
+  EXPECT_EQ(dialogs.shown[0].now->rfind("Keying output back: ", 0), 0u) << *dialogs.shown[0].now;
 }
 
 // Only a change of the keying touches the lines: steps while released

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/ComPort.h"
 #include "ptt/SerialLinesOutput.h"
@@ -23,16 +25,12 @@ TEST(RealPort, RefusedRaiseIsReportedOnceWhileStepsGoOn) {
   TVoxRig rig(&output);  // the station opens the port, as at start-up: a pty has no lines to set
   ASSERT_TRUE(port.Connected());
   ASSERT_TRUE(dialogs.shown.empty());
-  // While the report's box is open, steps keep coming and fail again.
-  int nested = 0;
-  dialogs.whileOpen = [&] {
-    if (nested++ == 0) rig.Ticks(20, TVoxRig::Tone(9, 1.0f));
-  };
-  rig.Ticks(5, TVoxRig::Tone(9, 1.0f));  // level 39: the fifth step is the first trigger
+  rig.Ticks(25, TVoxRig::Tone(9, 1.0f));  // level 39: the fifth step is the first trigger
 
+  // One box that leaves the VOX running, with the output's own words for the
+  // refusal and the system's.
   ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
-  // The output's own words for the refusal, with the system's.
+  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::ErrorNotice);
   EXPECT_THAT(dialogs.shown[0].text, testing::HasSubstr(std::strerror(ENOTTY)));
   EXPECT_EQ(rig.Vox.Steps(), 25u);  // every step ran, those while the box was open too
   // The box is closed and the port still refuses, step after step, retry after
@@ -55,22 +53,25 @@ TEST(RealPort, ARefusingPortIsNeverBackAndTheEndIsNoSecondFailure) {
   port.SetPort(pty.SlavePath());
   TScriptedDialogs dialogs;
   TSerialLinesOutput output(port);
-  output.Open();
   TVoxRig rig(&output);
-  rig.Ticks(5, TScriptedCapture::Tone(9, 1.0f));
+  rig.Ticks(5, TVoxRig::Tone(9, 1.0f));
   ASSERT_EQ(dialogs.shown.size(), 1u);
-  ASSERT_TRUE(rig.Vox.OutputFailed());
+  ASSERT_TRUE(rig.Station.Keying().OutputFailed());
 
-  rig.Ticks(500, TFFTBlock{});  // released after the hang time, then retried while idle
-  EXPECT_FALSE(rig.Vox.TxActive);
-  EXPECT_TRUE(rig.Vox.OutputFailed()) << "said to be back while its lines are still refused";
+  rig.Ticks(150, TFFTBlock{});  // released after the hang time
+  ASSERT_FALSE(rig.Vox.Keyed());
+  for (int retry = 0; retry < 2; ++retry) {  // retried every second while idle
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    rig.Ticks(1, TFFTBlock{});
+  }
+  EXPECT_TRUE(rig.Station.Keying().OutputFailed()) << "said to be back while its lines are still refused";
   EXPECT_EQ(output.State(), TKeyingOutput::TState::kUnavailable);
   EXPECT_TRUE(port.Connected()) << "the retries opened it again";
 
-  rig.Vox.Shutdown();
+  rig.Station.StopKeying();
   rig.RunPostedEvents();
   EXPECT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_TRUE(rig.Vox.OutputFailed());
+  EXPECT_TRUE(rig.Station.Keying().OutputFailed());
 }
 
 }  // namespace

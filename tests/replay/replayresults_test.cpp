@@ -51,9 +51,9 @@ TEST(ReplayResultsTest, ARecordingShorterThanItsHeaderIsSaidInOneLine) {
     std::string warning;
   } cases[] = {
       {3.0, ""},
-      {2.995, ""},  // the last tick held part of a block
-      {3.009, ""},  // less than a tick missing
-      {3.01, "r.wav ends after 3.000 s, though its header claims 3.010 s: the spans are of what was read"},
+      {2.995, ""},
+      {3.019, ""},  // a tail shorter than a step makes no step, and a converted rate may lose a few samples
+      {3.02, "r.wav ends after 3.000 s, though its header claims 3.020 s: the spans are of what was read"},
       {48695.774, "r.wav ends after 3.000 s, though its header claims 48695.774 s: the spans are of what was read"},
   };
   for (const auto& c : cases)
