@@ -91,7 +91,10 @@ std::string RangeText(int Min, int Max) {
 
 std::string RatesText() {
   std::string list = "one of";
-  for (int rate : kCatRates) list += " " + std::to_string(rate);
+  for (int rate : kCatRates) {
+    list += ' ';
+    list += std::to_string(rate);
+  }
   return list;
 }
 
