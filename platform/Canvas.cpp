@@ -119,19 +119,19 @@ void CopyBlock(QImage& dst, int x, int y, int w, int h, const QImage& src, int s
   }
 }
 
-TCanvas::TCanvas(QImage& target) : FTarget(&target) {}
+TCanvas::TCanvas(QImage& target) : target_(&target) {}
 
 void TCanvas::MoveTo(int x, int y) {
-  FPenX = x;
-  FPenY = y;
+  penX_ = x;
+  penY_ = y;
 }
 
 void TCanvas::LineTo(int x, int y) {
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pixel = PixelOf(FPenColor);
-  const i64 x0 = FPenX, y0 = FPenY;
-  FPenX = x;
-  FPenY = y;
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pixel = PixelOf(penColor_);
+  const i64 x0 = penX_, y0 = penY_;
+  penX_ = x;
+  penY_ = y;
   if (y0 == y && x0 != x) {
     // Horizontal: the start pixel is in, the end pixel out, whichever the direction.
     if (x0 < x)
@@ -152,8 +152,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   i64 left = std::min(x1, x2), right = std::max(x1, x2);
   i64 top = std::min(y1, y2), bottom = std::max(y1, y2);
   if (left == right || top == bottom) return;
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pen = PixelOf(FPenColor), brush = PixelOf(FBrushColor);
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pen = PixelOf(penColor_), brush = PixelOf(brushColor_);
   if (pen == brush || right - left <= 2 || bottom - top <= 2) {
     FillRect(s, left, top, right, bottom, pen);  // no inside, or an inside that looks the same
     return;
@@ -175,8 +175,8 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int el
     Rectangle(x1, y1, x2, y2);
     return;
   }
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pen = PixelOf(FPenColor), brush = PixelOf(FBrushColor);
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pen = PixelOf(penColor_), brush = PixelOf(brushColor_);
   const double a = double(ew - 1) / 2, b = double(eh - 1) / 2;
   const i64 firstRow = std::max<i64>(top, 0), lastRow = std::min(bottom, s.Height);
   for (i64 row = firstRow; row < lastRow; ++row) {
@@ -199,10 +199,10 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int el
   }
 }
 
-void TCanvas::Pixels(int x, int y, TColor color) { Plot(SurfaceOf(*FTarget), x, y, PixelOf(color)); }
+void TCanvas::Pixels(int x, int y, TColor color) { Plot(SurfaceOf(*target_), x, y, PixelOf(color)); }
 
 TColor TCanvas::Pixels(int x, int y) const {
-  const QImage& image = *FTarget;
+  const QImage& image = *target_;
   if (image.depth() != 32 || x < 0 || y < 0 || x >= image.width() || y >= image.height())
     return clInvalidPixel;
   const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x];
@@ -214,14 +214,14 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   const i64 sw = i64(sourceRect.Right) - sourceRect.Left, sh = i64(sourceRect.Bottom) - sourceRect.Top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   if (dw == sw && dh == sh && dw > 0 && dh > 0) {
-    CopyBlock(*FTarget, dest.Left, dest.Top, int(dw), int(dh), *source.FTarget, sourceRect.Left,
+    CopyBlock(*target_, dest.Left, dest.Top, int(dw), int(dh), *source.target_, sourceRect.Left,
               sourceRect.Top);
     return;
   }
   // Stretching (or mirroring, when the signs differ): each target pixel takes the
   // source pixel under its centre.
-  const Surface to = SurfaceOf(*FTarget);
-  const QImage& fromImage = *source.FTarget;
+  const Surface to = SurfaceOf(*target_);
+  const QImage& fromImage = *source.target_;
   if (!to.Bits || fromImage.depth() != 32) return;
   const i64 adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
   for (i64 j = 0; j < adh; ++j) {

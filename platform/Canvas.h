@@ -47,11 +47,11 @@ class TCanvas {
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  TColor PenColor() const { return FPenColor; }
-  void SetPenColor(TColor color) { FPenColor = color; }
-  TColor BrushColor() const { return FBrushColor; }
-  void SetBrushColor(TColor color) { FBrushColor = color; }
-  QPoint PenPos() const { return {FPenX, FPenY}; }
+  TColor PenColor() const { return penColor_; }
+  void SetPenColor(TColor color) { penColor_ = color; }
+  TColor BrushColor() const { return brushColor_; }
+  void SetBrushColor(TColor color) { brushColor_ = color; }
+  QPoint PenPos() const { return {penX_, penY_}; }
 
   void MoveTo(int x, int y);
   // Draws from the pen position toward (x, y), leaving (x, y) itself unpainted,
@@ -67,12 +67,12 @@ class TCanvas {
   // Copies sourceRect of source into dest, stretching (nearest pixel) when sizes differ.
   void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
 
-  const QImage& Image() const { return *FTarget; }
+  const QImage& Image() const { return *target_; }
 
  private:
-  QImage* FTarget;
-  TColor FPenColor = clBlack;
-  TColor FBrushColor = clWhite;
-  int FPenX = 0;
-  int FPenY = 0;
+  QImage* target_;
+  TColor penColor_ = clBlack;
+  TColor brushColor_ = clWhite;
+  int penX_ = 0;
+  int penY_ = 0;
 };

@@ -16,14 +16,14 @@ namespace {
 // Closes a descriptor when it leaves scope.
 class TFileDescriptor {
  public:
-  explicit TFileDescriptor(int Fd) : FFd(Fd) {}
-  ~TFileDescriptor() { if (FFd >= 0) ::close(FFd); }
+  explicit TFileDescriptor(int Fd) : fd_(Fd) {}
+  ~TFileDescriptor() { if (fd_ >= 0) ::close(fd_); }
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return FFd; }
+  int Get() const { return fd_; }
 
  private:
-  int FFd;
+  int fd_;
 };
 
 bool WriteAll(int Fd, std::string_view Data) {

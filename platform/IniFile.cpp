@@ -163,12 +163,12 @@ void Apply(std::string& Text, std::string_view LineEnd, const TIniEntry& Entry) 
 
 }  // namespace
 
-TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+TIniFile::TIniFile(std::string FileName) : fileName_(std::move(FileName)) {}
 
 std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
                                  std::string_view Default) const {
   std::string Text;
-  if (ReadFileContents(FFileName, Text) != TReadResult::Read) return std::string(Default);
+  if (ReadFileContents(fileName_, Text) != TReadResult::Read) return std::string(Default);
   const TLocation Found = Locate(Text, Section, Ident);
   if (!Found.KeyFound) return std::string(Default);
   const std::string_view Raw(Text.data() + Found.ValueBegin, Found.ValueEnd - Found.ValueBegin);
@@ -182,12 +182,12 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std
 void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries) {
   if (Entries.empty()) return;
   std::string Text;
-  if (ReadFileContents(FFileName, Text) == TReadResult::Failed)
-    throw EIniFileException("Unable to write to " + FFileName);
+  if (ReadFileContents(fileName_, Text) == TReadResult::Failed)
+    throw EIniFileException("Unable to write to " + fileName_);
   // Taken before the first change: the file's own style, not that of a line
   // added to a file that had no line end yet.
   const std::string LineEnd(LineEndOf(Text));
   for (const TIniEntry& Entry : Entries) Apply(Text, LineEnd, Entry);
-  if (!ReplaceFileAtomically(FFileName, Text))
-    throw EIniFileException("Unable to write to " + FFileName);
+  if (!ReplaceFileAtomically(fileName_, Text))
+    throw EIniFileException("Unable to write to " + fileName_);
 }

@@ -63,8 +63,8 @@ class TIniFile {
   // nothing written. No entries: the file is left alone.
   void WriteStrings(const std::vector<TIniEntry>& Entries);
 
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const { return fileName_; }
 
  private:
-  std::string FFileName;
+  std::string fileName_;
 };

@@ -99,20 +99,20 @@ void BlockSignals() {
 }  // namespace
 
 TCatLink::TCatLink(int model, std::string port, int rate)
-    : FModel(model), FPort(std::move(port)), FRate(rate), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-  if (FWakeFd < 0) {
+    : model_(model), port_(std::move(port)), rate_(rate), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (wakeFd_ < 0) {
     const int error = errno;
     throw EKeyingOutput(std::string("CAT: cannot create the worker's wake-up: ") + std::strerror(error), error);
   }
 }
 
-TCatLink::~TCatLink() { ::close(FWakeFd); }
+TCatLink::~TCatLink() { ::close(wakeFd_); }
 
 void TCatLink::Start() {
-  std::lock_guard lock(FLock);
-  FAttemptsAtStart = FAttempts;
-  FStop = false;
-  if (FRunning) {  // still closing after a Stop(): it carries on instead
+  std::lock_guard lock(lock_);
+  FAttemptsAtStart = attempts_;
+  stop_ = false;
+  if (running_) {  // still closing after a Stop(): it carries on instead
     Wake();
     return;
   }
@@ -121,46 +121,46 @@ void TCatLink::Start() {
   } catch (const std::system_error& error) {
     throw EKeyingOutput(std::string("CAT: cannot start the worker: ") + error.what(), error.code().value());
   }
-  FRunning = true;
+  running_ = true;
 }
 
 void TCatLink::Want(bool keyed) noexcept {
-  FWanted = keyed;
+  wanted_ = keyed;
   Wake();
 }
 
 void TCatLink::Nudge() noexcept { Wake(); }
 
 void TCatLink::Stop() noexcept {
-  FStop = true;
+  stop_ = true;
   Wake();
 }
 
 TCatLink::TOutcome TCatLink::WaitForConnection(milliseconds limit) {
-  if (FPublished.load() != TState::kUnavailable) return TOutcome::kConnected;
-  std::unique_lock lock(FLock);
-  if (!FChanged.wait_for(lock, limit, [this] { return FAttempts > FAttemptsAtStart; })) return TOutcome::kPending;
-  return FLastAttemptConnected ? TOutcome::kConnected : TOutcome::kFailed;
+  if (published_.load() != TState::kUnavailable) return TOutcome::kConnected;
+  std::unique_lock lock(lock_);
+  if (!changed_.wait_for(lock, limit, [this] { return attempts_ > FAttemptsAtStart; })) return TOutcome::kPending;
+  return lastAttemptConnected_ ? TOutcome::kConnected : TOutcome::kFailed;
 }
 
 bool TCatLink::WaitUntilStopped(milliseconds limit) {
-  std::unique_lock lock(FLock);
-  return FChanged.wait_for(lock, limit, [this] { return !FRunning; });
+  std::unique_lock lock(lock_);
+  return changed_.wait_for(lock, limit, [this] { return !running_; });
 }
 
 TCatLink::TState TCatLink::State() const noexcept {
-  return CallTooLong() ? TState::kUnavailable : FPublished.load();
+  return CallTooLong() ? TState::kUnavailable : published_.load();
 }
 
 std::string TCatLink::Failure() const {
-  std::lock_guard lock(FLock);
-  if (!FFailure.empty()) return FFailure;
+  std::lock_guard lock(lock_);
+  if (!failure_.empty()) return failure_;
   return CallTooLong() ? kNotResponding : "";
 }
 
 std::string TCatLink::RigName() const {
-  std::lock_guard lock(FLock);
-  return FRigName.empty() ? "Hamlib model " + std::to_string(FModel) : FRigName;
+  std::lock_guard lock(lock_);
+  return rigName_.empty() ? "Hamlib model " + std::to_string(model_) : rigName_;
 }
 
 void TCatLink::Run() {
@@ -170,32 +170,32 @@ void TCatLink::Run() {
     rig_set_debug(RIG_DEBUG_NONE);  // Hamlib talks on stderr otherwise
   }
   for (;;) {
-    if (FStop) {
-      if (FRig) {
+    if (stop_) {
+      if (rig_) {
         Apply(false);
         Disconnect();
       }
-      std::lock_guard lock(FLock);
-      if (!FStop) continue;  // started again meanwhile
-      FRunning = false;
-      FChanged.notify_all();
+      std::lock_guard lock(lock_);
+      if (!stop_) continue;  // started again meanwhile
+      running_ = false;
+      changed_.notify_all();
       return;
     }
-    if (!FRig) {
+    if (!rig_) {
       if (!Connect()) WaitForWake(kReconnectPause);
       continue;
     }
-    const bool wanted = FWanted;
-    if (FConfirmed != wanted) {
+    const bool wanted = wanted_;
+    if (confirmed_ != wanted) {
       if (!Apply(wanted)) Disconnect();
       continue;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now >= FNextCheck) {
+    if (now >= nextCheck_) {
       if (!Check(wanted)) Disconnect();
       continue;
     }
-    WaitForWake(std::chrono::ceil<milliseconds>(FNextCheck - now));
+    WaitForWake(std::chrono::ceil<milliseconds>(nextCheck_ - now));
   }
 }
 
@@ -203,35 +203,35 @@ bool TCatLink::Connect() {
   {
     std::lock_guard lock(HamlibLock());
     const TNumericLocaleC numbersInC;
-    FRig = rig_init(FModel);
+    rig_ = rig_init(model_);
   }
-  if (!FRig) {
-    Fail("CAT: Hamlib knows no rig model " + std::to_string(FModel));
+  if (!rig_) {
+    Fail("CAT: Hamlib knows no rig model " + std::to_string(model_));
     CountAttempt(false);
     return false;
   }
   // Hamlib answers a read of PTT from what was last set for a while; the
   // checks must hear the rig itself.
-  rig_set_cache_timeout_ms(FRig, HAMLIB_CACHE_PTT, 0);
-  FReadsPtt = true;
+  rig_set_cache_timeout_ms(rig_, HAMLIB_CACHE_PTT, 0);
+  readsPtt_ = true;
   {
-    std::lock_guard lock(FLock);
-    FRigName = std::string(FRig->caps->mfg_name) + " " + FRig->caps->model_name + " (Hamlib " +
-               std::to_string(FModel) + ")";
+    std::lock_guard lock(lock_);
+    rigName_ = std::string(rig_->caps->mfg_name) + " " + rig_->caps->model_name + " (Hamlib " +
+               std::to_string(model_) + ")";
   }
   // The port and speed go in the way rigctl's -r and -s give them. A rig on
   // the network (rigctld) has no speed, and Hamlib refuses to be given one.
-  int result = rig_set_conf(FRig, rig_token_lookup(FRig, "rig_pathname"), FPort.c_str());
-  if (result == RIG_OK && FRate > 0 && FRig->state.rigport.type.rig == RIG_PORT_SERIAL)
-    result = rig_set_conf(FRig, rig_token_lookup(FRig, "serial_speed"), std::to_string(FRate).c_str());
+  int result = rig_set_conf(rig_, rig_token_lookup(rig_, "rig_pathname"), port_.c_str());
+  if (result == RIG_OK && rate_ > 0 && rig_->state.rigport.type.rig == RIG_PORT_SERIAL)
+    result = rig_set_conf(rig_, rig_token_lookup(rig_, "serial_speed"), std::to_string(rate_).c_str());
   bool tooLong = false;
-  if (result == RIG_OK) result = Call([this] { return rig_open(FRig); }, tooLong);
+  if (result == RIG_OK) result = Call([this] { return rig_open(rig_); }, tooLong);
   if (result != RIG_OK) {
-    Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + FPort + ": " + HamlibError(result));
+    Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + port_ + ": " + HamlibError(result));
     std::lock_guard lock(HamlibLock());
     const TNumericLocaleC numbersInC;
-    rig_cleanup(FRig);
-    FRig = nullptr;
+    rig_cleanup(rig_);
+    rig_ = nullptr;
     CountAttempt(false);
     return false;
   }
@@ -244,15 +244,15 @@ bool TCatLink::Connect() {
 }
 
 bool TCatLink::Apply(bool keyed) {
-  FNextCheck = std::chrono::steady_clock::now() + kCheckPeriod;
+  nextCheck_ = std::chrono::steady_clock::now() + kCheckPeriod;
   bool tooLong = false;
   const int result =
-      Call([this, keyed] { return rig_set_ptt(FRig, RIG_VFO_CURR, keyed ? RIG_PTT_ON : RIG_PTT_OFF); }, tooLong);
+      Call([this, keyed] { return rig_set_ptt(rig_, RIG_VFO_CURR, keyed ? RIG_PTT_ON : RIG_PTT_OFF); }, tooLong);
   if (result != RIG_OK) {
     Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + HamlibError(result));
     return false;
   }
-  FConfirmed = keyed;
+  confirmed_ = keyed;
   // Keyed is said only of a rig that reads PTT on, where it can be read. The
   // rig's own PTT (a hand microphone) may key it while it is idle for us, so
   // an idle rig is not read back.
@@ -265,10 +265,10 @@ bool TCatLink::Apply(bool keyed) {
     }
   }
   {
-    std::lock_guard lock(FLock);
-    FFailure.clear();
+    std::lock_guard lock(lock_);
+    failure_.clear();
   }
-  FPublished = keyed ? TState::kKeyed : TState::kIdle;
+  published_ = keyed ? TState::kKeyed : TState::kIdle;
   return true;
 }
 
@@ -279,17 +279,17 @@ bool TCatLink::Apply(bool keyed) {
 // lost or the rig does not answer.
 bool TCatLink::Check(bool keyed) {
   if (keyed) return Apply(true);
-  FNextCheck = std::chrono::steady_clock::now() + kCheckPeriod;
+  nextCheck_ = std::chrono::steady_clock::now() + kCheckPeriod;
   std::optional<bool> on;
   return ReadPtt(on);
 }
 
 // Reads the rig's PTT into `on`; leaves it empty for a rig that cannot tell.
 bool TCatLink::ReadPtt(std::optional<bool>& on) {
-  if (!FReadsPtt) return true;
+  if (!readsPtt_) return true;
   ptt_t ptt = RIG_PTT_OFF;
   bool tooLong = false;
-  const int result = Call([this, &ptt] { return rig_get_ptt(FRig, RIG_VFO_CURR, &ptt); }, tooLong);
+  const int result = Call([this, &ptt] { return rig_get_ptt(rig_, RIG_VFO_CURR, &ptt); }, tooLong);
   if (result == RIG_OK) {
     on = ptt != RIG_PTT_OFF;
     return true;
@@ -297,7 +297,7 @@ bool TCatLink::ReadPtt(std::optional<bool>& on) {
   if (!Lost(result, tooLong)) {
     // Not offered, refused, not understood: this rig cannot tell, and
     // setting PTT is what counts.
-    FReadsPtt = false;
+    readsPtt_ = false;
     return true;
   }
   Fail(Silent(result, tooLong) ? kNotResponding : "CAT: " + HamlibError(result));
@@ -305,24 +305,24 @@ bool TCatLink::ReadPtt(std::optional<bool>& on) {
 }
 
 void TCatLink::Disconnect() {
-  FPublished = TState::kUnavailable;
-  FConfirmed.reset();
-  if (!FRig) return;
+  published_ = TState::kUnavailable;
+  confirmed_.reset();
+  if (!rig_) return;
   bool tooLong = false;
-  Call([this] { return rig_close(FRig); }, tooLong);
+  Call([this] { return rig_close(rig_); }, tooLong);
   std::lock_guard lock(HamlibLock());
   const TNumericLocaleC numbersInC;
-  rig_cleanup(FRig);
-  FRig = nullptr;
+  rig_cleanup(rig_);
+  rig_ = nullptr;
 }
 
 template <typename TFunction>
 int TCatLink::Call(TFunction function, bool& tooLong) {
   const TNumericLocaleC numbersInC;
   const int64_t start = Now();
-  FCallStart = start;
+  callStart_ = start;
   const int result = function();
-  FCallStart = 0;
+  callStart_ = 0;
   tooLong = Now() - start > std::chrono::nanoseconds(kPatience).count();
   return result;
 }
@@ -330,35 +330,35 @@ int TCatLink::Call(TFunction function, bool& tooLong) {
 // The first reason stays until the rig answers again, so one outage is
 // reported once even while reconnection attempts fail in other ways.
 void TCatLink::Fail(std::string reason) {
-  FPublished = TState::kUnavailable;
-  std::lock_guard lock(FLock);
-  if (FFailure.empty()) FFailure = std::move(reason);
+  published_ = TState::kUnavailable;
+  std::lock_guard lock(lock_);
+  if (failure_.empty()) failure_ = std::move(reason);
 }
 
 void TCatLink::CountAttempt(bool connected) {
-  std::lock_guard lock(FLock);
-  ++FAttempts;
-  FLastAttemptConnected = connected;
-  FChanged.notify_all();
+  std::lock_guard lock(lock_);
+  ++attempts_;
+  lastAttemptConnected_ = connected;
+  changed_.notify_all();
 }
 
 void TCatLink::WaitForWake(milliseconds limit) {
-  pollfd wake{FWakeFd, POLLIN, 0};
+  pollfd wake{wakeFd_, POLLIN, 0};
   ::poll(&wake, 1, static_cast<int>(limit.count()));
   uint64_t count;
-  if (::read(FWakeFd, &count, sizeof count) < 0) {
+  if (::read(wakeFd_, &count, sizeof count) < 0) {
     // EAGAIN: woken by the time-out, nothing to take
   }
 }
 
 void TCatLink::Wake() noexcept {
   const uint64_t one = 1;
-  if (::write(FWakeFd, &one, sizeof one) < 0) {
+  if (::write(wakeFd_, &one, sizeof one) < 0) {
     // Only a counter at its maximum refuses, and then the worker is awake anyway.
   }
 }
 
 bool TCatLink::CallTooLong() const noexcept {
-  const int64_t start = FCallStart.load();
+  const int64_t start = callStart_.load();
   return start != 0 && Now() - start > std::chrono::nanoseconds(kPatience).count();
 }

@@ -42,7 +42,7 @@ class TCatOutput : public TKeyingOutput {
   std::string Describe() const override;
 
  private:
-  const std::shared_ptr<TCatLink> FLink;
-  const std::string FPort;
-  const int FRate;
+  const std::shared_ptr<TCatLink> link_;
+  const std::string port_;
+  const int rate_;
 };

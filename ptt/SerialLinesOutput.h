@@ -53,7 +53,7 @@ class TSerialLinesOutput final : public TKeyingOutput {
   // A port the window opened keys too; a closed port keys nothing and is no
   // failure. After a failure nothing is tried until Retry().
   void SetKeyed(bool Keyed) noexcept override;
-  TState State() const override { return FState; }
+  TState State() const override { return state_; }
   std::string Failure() const override;
   // Closes the port, opens it again and sets the keying lines to the state
   // last asked for: it is back only once that line change has gone through.
@@ -61,8 +61,8 @@ class TSerialLinesOutput final : public TKeyingOutput {
   // E.g. "ttyUSB0: DTR keys, RTS low — open".
   std::string Describe() const override;
 
-  TModemLines IdleLines() const { return LinePattern(FDTR, FRTS, false); }
-  TModemLines KeyedLines() const { return LinePattern(FDTR, FRTS, true); }
+  TModemLines IdleLines() const { return LinePattern(dTR_, rTS_, false); }
+  TModemLines KeyedLines() const { return LinePattern(dTR_, rTS_, true); }
 
  private:
   // Opens the port, or sets the idle levels on the one the window opened;
@@ -74,13 +74,13 @@ class TSerialLinesOutput final : public TKeyingOutput {
   void Fail(const std::string& Reason) noexcept;
   void ClearFailure();
 
-  TComPort& FPort;
-  const TLineRole FDTR;
-  const TLineRole FRTS;
-  std::atomic<TState> FState{TState::kUnavailable};
-  bool FWantKeyed = false;
-  bool FFailed = false;
-  std::string FDeviceName;  // of the last opening, for Describe while closed
-  mutable std::mutex FFailureLock;
-  std::string FFailure;
+  TComPort& port_;
+  const TLineRole dTR_;
+  const TLineRole rTS_;
+  std::atomic<TState> state_{TState::kUnavailable};
+  bool wantKeyed_ = false;
+  bool failed_ = false;
+  std::string deviceName_;  // of the last opening, for Describe while closed
+  mutable std::mutex failureLock_;
+  std::string failure_;
 };

@@ -18,22 +18,22 @@ constexpr std::array<std::pair<int, TBaudRate>, 5> kConfigRates = {{
 
 }  // namespace
 
-TConfigReader::TConfigReader(const std::string& IniFileName) : FIniFile(IniFileName) {}
+TConfigReader::TConfigReader(const std::string& IniFileName) : iniFile_(IniFileName) {}
 
 std::string TConfigReader::ReadComPort() {
-  return UpperCaseText(FIniFile.ReadString(kSection, "COMPORT", "COM1"));
+  return UpperCaseText(iniFile_.ReadString(kSection, "COMPORT", "COM1"));
 }
 
 int TConfigReader::ReadBaudRate() { return ReadNumber("BAUDRATE", 4800); }
 
-bool TConfigReader::ReadTrace() { return IsTrueWord(FIniFile.ReadString(kSection, "TRACE", "YES")); }
+bool TConfigReader::ReadTrace() { return IsTrueWord(iniFile_.ReadString(kSection, "TRACE", "YES")); }
 
 int TConfigReader::ReadGain() { return ReadNumber("GAIN", 10); }
 
 int TConfigReader::ReadDelay() { return ReadNumber("DELAY", 50); }
 
 int TConfigReader::ReadNumber(const char* Ident, int Fallback) {
-  const std::string Text = FIniFile.ReadString(kSection, Ident, std::to_string(Fallback));
+  const std::string Text = iniFile_.ReadString(kSection, Ident, std::to_string(Fallback));
   if (!IsNumeric(Text)) return Fallback;
   // "1.5", "-" or "99999999999" pass IsNumeric but are no number: the
   // fallback too, so the start-up runs on.

@@ -26,7 +26,7 @@ class TConfigReader {
 
  private:
   int ReadNumber(const char* Ident, int Fallback);
-  TIniFile FIniFile;
+  TIniFile iniFile_;
 };
 
 // The configured number as a port rate: 1200, 2400, 4800, 9600 and 19200 are

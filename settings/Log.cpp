@@ -67,13 +67,13 @@ std::uint64_t LimitFromEnvironment() {
 
 TLog::TLog() : LimitBytes(LimitFromEnvironment()) {}
 
-void TLog::SetHeader(std::vector<std::string> Lines) { FHeader = std::move(Lines); }
+void TLog::SetHeader(std::vector<std::string> Lines) { header_ = std::move(Lines); }
 
 void TLog::SetEnabled(bool Value) noexcept {
-  FEnabled = Value;
+  enabled_ = Value;
   if (!Value) return;
   const int Fd = OpenFresh(FileName.c_str());
-  if (Fd < 0 || ::close(Fd) != 0) FEnabled = false;
+  if (Fd < 0 || ::close(Fd) != 0) enabled_ = false;
 }
 
 void TLog::Write(std::uint8_t MsgLevel, std::string_view Text) noexcept {
@@ -81,7 +81,7 @@ void TLog::Write(std::uint8_t MsgLevel, std::string_view Text) noexcept {
 }
 
 void TLog::WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept {
-  if (!FEnabled || MsgLevel > Level) return;
+  if (!enabled_ || MsgLevel > Level) return;
 
   int Fd = ::open(FileName.c_str(), kCommonFlags | O_APPEND);
   if (Fd < 0) Fd = OpenFresh(FileName.c_str());
@@ -113,6 +113,6 @@ int TLog::StartNextFile(int Fd, const char* Stamp, std::size_t StampLength) noex
   const int Fresh = OpenFresh(FileName.c_str());
   if (Fresh < 0) return Fd;  // the line goes to the moved file, the next ones try again
   ::close(Fd);
-  for (const std::string& Line : FHeader) WriteLine(Fresh, Stamp, StampLength, Line);
+  for (const std::string& Line : header_) WriteLine(Fresh, Stamp, StampLength, Line);
   return Fresh;
 }

@@ -28,7 +28,7 @@ class TLog {
   std::uint32_t Level = 0;   // the highest message level written
   std::uint64_t LimitBytes;  // the size at which the file moves aside
 
-  bool Enabled() const { return FEnabled; }
+  bool Enabled() const { return enabled_; }
 
   // true: creates the file or empties it; when that fails logging stays off.
   // false: logging off, the file untouched.
@@ -53,7 +53,7 @@ class TLog {
   // descriptor to write to next (Fd itself when the move failed).
   int StartNextFile(int Fd, const char* Stamp, std::size_t StampLength) noexcept;
 
-  bool FEnabled = false;
-  std::vector<std::string> FHeader;
+  bool enabled_ = false;
+  std::vector<std::string> header_;
 };
 

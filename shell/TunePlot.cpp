@@ -9,8 +9,8 @@ TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
 }
 
 void TTunePlot::Show(TTickTrace Trace, const std::string& Title) {
-  FTrace = std::move(Trace);
-  FTitle = Title;
+  trace_ = std::move(Trace);
+  title_ = Title;
   update();
 }
 
@@ -21,8 +21,8 @@ QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
 
 void TTunePlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (FTrace) {
-    TLevelPlot(*FTrace, FTitle, size()).Paint(painter);
+  if (trace_) {
+    TLevelPlot(*trace_, title_, size()).Paint(painter);
     return;
   }
   painter.fillRect(rect(), QColor(TLevelPlot::kBackground));

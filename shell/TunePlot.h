@@ -16,7 +16,7 @@ class TTunePlot : public QWidget {
 
   void Show(TTickTrace Trace, const std::string& Title);
   // What the plot shows; nothing before the first take.
-  const std::optional<TTickTrace>& Trace() const { return FTrace; }
+  const std::optional<TTickTrace>& Trace() const { return trace_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -25,6 +25,6 @@ class TTunePlot : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
-  std::optional<TTickTrace> FTrace;
-  std::string FTitle;
+  std::optional<TTickTrace> trace_;
+  std::string title_;
 };

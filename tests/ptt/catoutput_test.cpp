@@ -61,7 +61,7 @@ int FreeLoopbackPort() {
 class TRigServer {
  public:
   explicit TRigServer(int port)
-      : FPort(port), FProcess([port = std::to_string(port)] {
+      : port_(port), FProcess([port = std::to_string(port)] {
           ::prctl(PR_SET_PDEATHSIG, SIGKILL);
           const int null = ::open("/dev/null", O_WRONLY);
           ::dup2(null, STDOUT_FILENO);
@@ -89,7 +89,7 @@ class TRigServer {
  private:
   std::string Rigctl(const std::string& commands) const {
     const std::string command =
-        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " " + commands + " 2>/dev/null";
+        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(port_) + " " + commands + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return "<rigctl failed>";
     std::string text;
@@ -99,13 +99,13 @@ class TRigServer {
     return text;
   }
 
-  const int FPort;
+  const int port_;
   TChild FProcess;  // killed (stopped or not) and reaped when the server goes
 };
 
 class CatOutput : public testing::Test {
  protected:
-  std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   bool WaitForState(TCatOutput& output, TState state, std::chrono::seconds limit = 30s) {
     return WaitFor([&] { return output.State() == state; }, limit);
   }
@@ -118,7 +118,7 @@ class CatOutput : public testing::Test {
     return output;
   }
 
-  const int FPort = FreeLoopbackPort();
+  const int port_ = FreeLoopbackPort();
 };
 
 // Seen with Hamlib 4.5: the first rig of a process waits for an answer far
@@ -126,7 +126,7 @@ class CatOutput : public testing::Test {
 // test, first in the file, sees the output's own patience run out, and the
 // later frozen-rig test sees Hamlib's time-out; both count as not responding.
 TEST_F(CatOutput, AFrozenRigIsReportedOnceAndComesBackByItself) {
-  TRigServer server(FPort);
+  TRigServer server(port_);
   const auto output = KeyedOutput();
   ASSERT_EQ(output->State(), TState::kKeyed);
 
@@ -152,7 +152,7 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   // must come back.
   const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
-  TRigServer server(FPort);
+  TRigServer server(port_);
   // The settings always carry a rate; a rig on the network takes no notice of it.
   TCatOutput output(2, Address(), 9600);
   output.Open();
@@ -184,7 +184,7 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
 // Ending with a frozen rig may not hang: the output goes after a bounded wait,
 // and its worker takes PTT off by itself once the rig answers again.
 TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
-  TRigServer server(FPort);
+  TRigServer server(port_);
   auto output = KeyedOutput();
   ASSERT_EQ(output->State(), TState::kKeyed);
   server.Freeze();
@@ -208,7 +208,7 @@ void PrintTo(const TPttLoss& loss, std::ostream* out) { *out << loss.name; }
 class CatOutputLosingPtt : public CatOutput, public testing::WithParamInterface<TPttLoss> {};
 
 TEST_P(CatOutputLosingPtt, IsKeyedAgainAndReleasedAfter) {
-  auto server = std::make_unique<TRigServer>(FPort);
+  auto server = std::make_unique<TRigServer>(port_);
   const auto output = KeyedOutput();
   ASSERT_EQ(server->Ptt(), "1");
 
@@ -223,7 +223,7 @@ TEST_P(CatOutputLosingPtt, IsKeyedAgainAndReleasedAfter) {
       ASSERT_EQ(output->State(), TState::kUnavailable);
       ASSERT_EQ(output->Failure(), reason);
     }
-    server = std::make_unique<TRigServer>(FPort);
+    server = std::make_unique<TRigServer>(port_);
   }
   EXPECT_TRUE(WaitFor([&] { return server->Ptt() == "1"; }, 30s)) << output->Failure();
   ASSERT_TRUE(WaitForState(*output, TState::kKeyed)) << output->Failure();
@@ -256,7 +256,7 @@ TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
   EXPECT_NE(output.Failure(), "");
   output.SetKeyed(true);
 
-  TRigServer server(FPort);
+  TRigServer server(port_);
   output.Retry();
   ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
   EXPECT_EQ(output.Failure(), "");
