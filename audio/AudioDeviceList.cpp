@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/AudioDevice.h"
 #include "audio/AudioDevicePulse.h"
+#include "engine/AudioDevice.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ void AddCardCaptureChoices(int card, std::vector<TAudioDeviceChoice>& choices) {
     snd_pcm_info_set_subdevice(pcmInfo, 0);
     snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_CAPTURE);
     if (snd_ctl_pcm_info(opened, pcmInfo) < 0) continue;  // playback only
-    choices.push_back({AudioDeviceValue({TAudioDevice::TKind::Alsa,
-                                         "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
-                       cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
+    choices.push_back(
+        {AudioDeviceValue({TAudioDevice::TKind::Alsa, "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
+         cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
   }
 }
 

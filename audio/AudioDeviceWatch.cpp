@@ -98,8 +98,7 @@ void TAudioDeviceWatch::OnSource(pa_context*, const pa_source_info* info, int eo
   watch->index_ = info->index;
 }
 
-void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
-                                void* self) {
+void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
   auto* watch = static_cast<TAudioDeviceWatch*>(self);
   const bool sourceRemoved = (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SOURCE &&
                              (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;

@@ -23,12 +23,8 @@ void TLed::Paint() {
   picture_.Canvas().MoveTo(0, 0);
   switch (style_) {
     case lsGradient1:
-    case lsGradient2:
-      PaintGradient();
-      break;
-    case lsAlternative:
-      PaintAlternative();
-      break;
+    case lsGradient2: PaintGradient(); break;
+    case lsAlternative: PaintAlternative(); break;
     default:  // an unknown style draws nothing
       break;
   }

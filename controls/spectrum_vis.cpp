@@ -90,8 +90,8 @@ void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y, in
 }
 
 TSpectrum::TLook TSpectrum::LookNow(const TDeviceContext& DC, int X, int Y) const {
-  return {&DC, X, Y, FrameBitmap.Width(), FrameBitmap.Height(), BackColor, BarColor, PeakColor, DrawStyle,
-          BarWidth, ShowPeaks};
+  return {&DC,       X,        Y,        FrameBitmap.Width(), FrameBitmap.Height(), BackColor, BarColor, PeakColor,
+          DrawStyle, BarWidth, ShowPeaks};
 }
 
 // Each column keeps to a strip of its own only while bars have no negative
@@ -168,7 +168,9 @@ void TSpectrum::RedrawColumn(int column, TChange& change) {
 
   const std::int64_t oldBar = drawnBars_[column], newBar = BarLevels[column];
   const auto inNewBar = [&](std::int64_t row) { return row >= barTop(newBar) && row < bottom; };
-  const auto cleared = [&](std::int64_t row) { return newBar < oldBar && row >= barTop(oldBar) && row < barTop(newBar); };
+  const auto cleared = [&](std::int64_t row) {
+    return newBar < oldBar && row >= barTop(oldBar) && row < barTop(newBar);
+  };
   if (newBar < oldBar) FillRows(left, width, barTop(oldBar), barTop(newBar), look.back, change);
   if (newBar > oldBar) FillRows(left, width, barTop(newBar), barTop(oldBar), look.bar, change);
   if (!look.showPeaks) return;

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-
 struct TAudioDevice {
   enum class TKind {
     Default,
@@ -44,4 +43,3 @@ inline constexpr const char* kAudioDeviceKey = "DEVICE";
 TAudioDevice ParseAudioDevice(std::string_view value);
 // The DEVICE value for the device; ParseAudioDevice gives the device back.
 std::string AudioDeviceValue(const TAudioDevice& device);
-

@@ -111,7 +111,8 @@ bool TKeyingDriver::GuardAgainstNoAudio(std::int64_t nowNs) {
   const bool stalled = nowNs - lastStep >= std::max(stallNs, hangNs);
   const unsigned limit = demand.LimitSeconds.load(std::memory_order_relaxed);
   const bool overTime =
-      limit != 0 && nowNs - demand.KeyedSinceNs.load(std::memory_order_relaxed) >= std::int64_t(limit) * 1000 * kNsPerMs &&
+      limit != 0 &&
+      nowNs - demand.KeyedSinceNs.load(std::memory_order_relaxed) >= std::int64_t(limit) * 1000 * kNsPerMs &&
       nowNs - lastStep >= stallNs;
   if (!stalled && !overTime) return false;
   demand.DroppedForNoAudio.store(true, std::memory_order_relaxed);

@@ -5,7 +5,6 @@
 #include "engine/Clock.h"
 #include "engine/Wakeup.h"
 
-
 TVoxCore::TVoxCore() = default;
 
 void TVoxCore::SetWakeups(TWakeup* frontEnd, TWakeup* keying, TWakeup* trace) noexcept {

@@ -21,8 +21,7 @@ struct Surface {
 
 Surface SurfaceOf(QImage& image) {
   if (image.depth() != 32 || image.isNull()) return {};
-  return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
-          image.height()};
+  return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(), image.height()};
 }
 
 // Fills columns x1..x2-1 of rows y1..y2-1, clipped.
@@ -114,8 +113,7 @@ void CopyBlock(QImage& dst, int x, int y, int w, int h, const QImage& src, int s
   const bool upward = same && dy > sy0;
   for (i64 r = 0; r < ch; ++r) {
     const i64 row = upward ? ch - 1 - r : r;
-    std::memmove(to + (dy + row) * toStride + dx * 4, from + (sy0 + row) * fromStride + sx0 * 4,
-                 std::size_t(cw) * 4);
+    std::memmove(to + (dy + row) * toStride + dx * 4, from + (sy0 + row) * fromStride + sx0 * 4, std::size_t(cw) * 4);
   }
 }
 
@@ -203,8 +201,7 @@ void TCanvas::Pixels(int x, int y, TColor color) { Plot(SurfaceOf(*target_), x, 
 
 TColor TCanvas::Pixels(int x, int y) const {
   const QImage& image = *target_;
-  if (image.depth() != 32 || x < 0 || y < 0 || x >= image.width() || y >= image.height())
-    return clInvalidPixel;
+  if (image.depth() != 32 || x < 0 || y < 0 || x >= image.width() || y >= image.height()) return clInvalidPixel;
   const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x];
   return RGBColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
@@ -214,8 +211,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   const i64 sw = i64(sourceRect.Right) - sourceRect.Left, sh = i64(sourceRect.Bottom) - sourceRect.Top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   if (dw == sw && dh == sh && dw > 0 && dh > 0) {
-    CopyBlock(*target_, dest.Left, dest.Top, int(dw), int(dh), *source.target_, sourceRect.Left,
-              sourceRect.Top);
+    CopyBlock(*target_, dest.Left, dest.Top, int(dw), int(dh), *source.target_, sourceRect.Left, sourceRect.Top);
     return;
   }
   // Stretching (or mirroring, when the signs differ): each target pixel takes the
@@ -235,8 +231,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
       const i64 tx = dw > 0 ? dest.Left + i : dest.Left - 1 - i;
       const i64 offX = ((2 * i + 1) * asw) / (2 * adw);
       const i64 fx = sw > 0 ? sourceRect.Left + offX : sourceRect.Left - 1 - offX;
-      if (tx >= 0 && tx < to.Width && fx >= 0 && fx < fromImage.width())
-        to.Bits[ty * to.Stride + tx] = fromRow[fx];
+      if (tx >= 0 && tx < to.Width && fx >= 0 && fx < fromImage.width()) to.Bits[ty * to.Stride + tx] = fromRow[fx];
     }
   }
 }

@@ -35,8 +35,7 @@ constexpr TColor clInvalidPixel = 0xFFFFFFFF;
 
 // The pixel value a 32-bit image stores for a colour (always opaque).
 constexpr std::uint32_t PixelOf(TColor c) {
-  return 0xFF000000u | (std::uint32_t(RedOf(c)) << 16) | (std::uint32_t(GreenOf(c)) << 8) |
-         BlueOf(c);
+  return 0xFF000000u | (std::uint32_t(RedOf(c)) << 16) | (std::uint32_t(GreenOf(c)) << 8) | BlueOf(c);
 }
 
 class TCanvas {

@@ -1,13 +1,13 @@
 #include "platform/ComPort.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialPortNames.h"
@@ -95,8 +95,7 @@ void TComPort::StoreFlowControl(TFlowControl Flow) {
       xonXoff_ = false;
       rTSControl_ = TRTSFlowControl::rtsDisable;
       break;
-    case TFlowControl::fcCustom:
-      break;
+    case TFlowControl::fcCustom: break;
   }
 }
 
@@ -234,8 +233,7 @@ void TComPort::ApplyLineSettings() {
     SetRawLine(tio, dataBits_, stopBits_, parity_, rTSControl_ == TRTSFlowControl::rtsHandshake, xonXoff_);
     if (!hangUpOnClose_) tio.c_cflag &= ~HUPCL;
     if (speed != B0) ::cfsetspeed(&tio, speed);  // brCustom keeps the device's rate
-    if (::tcsetattr(fd_, TCSANOW, &tio) == 0 && (speed != B0 || rate == 0 || SetLineSpeed(fd_, rate)))
-      return;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0 && (speed != B0 || rate == 0 || SetLineSpeed(fd_, rate))) return;
   }
   const int error = errno;
   throw EComPort("Serial port " + port_ + " cannot be set up: " + std::strerror(error), error);

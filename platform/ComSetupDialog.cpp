@@ -30,12 +30,15 @@ constexpr std::pair<TDataBits, const char*> kDataBits[] = {
     {TDataBits::dbFive, "5"}, {TDataBits::dbSix, "6"}, {TDataBits::dbSeven, "7"}, {TDataBits::dbEight, "8"}};
 constexpr std::pair<TStopBits, const char*> kStopBits[] = {
     {TStopBits::sbOneStopBit, "1"}, {TStopBits::sbOne5StopBits, "1.5"}, {TStopBits::sbTwoStopBits, "2"}};
-constexpr std::pair<TParityBits, const char*> kParity[] = {
-    {TParityBits::prNone, "None"}, {TParityBits::prOdd, "Odd"}, {TParityBits::prEven, "Even"},
-    {TParityBits::prMark, "Mark"}, {TParityBits::prSpace, "Space"}};
-constexpr std::pair<TFlowControl, const char*> kFlowControl[] = {
-    {TFlowControl::fcHardware, "Hardware"}, {TFlowControl::fcSoftware, "Software"},
-    {TFlowControl::fcNone, "None"}, {TFlowControl::fcCustom, "Custom"}};
+constexpr std::pair<TParityBits, const char*> kParity[] = {{TParityBits::prNone, "None"},
+                                                           {TParityBits::prOdd, "Odd"},
+                                                           {TParityBits::prEven, "Even"},
+                                                           {TParityBits::prMark, "Mark"},
+                                                           {TParityBits::prSpace, "Space"}};
+constexpr std::pair<TFlowControl, const char*> kFlowControl[] = {{TFlowControl::fcHardware, "Hardware"},
+                                                                 {TFlowControl::fcSoftware, "Software"},
+                                                                 {TFlowControl::fcNone, "None"},
+                                                                 {TFlowControl::fcCustom, "Custom"}};
 
 void FillBaudRates(QComboBox* List, TBaudRate Current) {
   // A custom rate has no number to choose; it is listed only to show the current value.
@@ -94,8 +97,9 @@ void TComSetupDialog::CreateLists(const TComPort::TSettings& Current, const std:
   FillList(stopBits_, kStopBits, Current.StopBits);
   FillList(parity_, kParity, Current.Parity);
   // Custom stands for a mix the dialog cannot make; it is shown only when in use.
-  FillList(flowControl_, kFlowControl, Current.FlowControl,
-           +[](TFlowControl flow) { return flow != TFlowControl::fcCustom; });
+  FillList(
+      flowControl_, kFlowControl, Current.FlowControl,
+      +[](TFlowControl flow) { return flow != TFlowControl::fcCustom; });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
@@ -115,7 +119,7 @@ void TComSetupDialog::CreateButtons() {
 }
 
 TComPort::TSettings TComSetupDialog::Choices() const {
-  return {port_->currentText().toStdString(), SelectedValue<TBaudRate>(baudRate_),
+  return {port_->currentText().toStdString(),  SelectedValue<TBaudRate>(baudRate_),
           SelectedValue<TDataBits>(dataBits_), SelectedValue<TStopBits>(stopBits_),
           SelectedValue<TParityBits>(parity_), SelectedValue<TFlowControl>(flowControl_)};
 }

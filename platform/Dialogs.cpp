@@ -14,8 +14,7 @@ QWidget* ActiveParent() { return QApplication::activeWindow(); }
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                  ActiveParent());
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, ActiveParent());
   box.exec();
 }
 

@@ -17,7 +17,9 @@ namespace {
 class TFileDescriptor {
  public:
   explicit TFileDescriptor(int Fd) : fd_(Fd) {}
-  ~TFileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+  ~TFileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
   int Get() const { return fd_; }
@@ -196,7 +198,8 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents) {
   if (Ok && HadOld) {
     // Ownership can only be kept where the process may give it away; the
     // permissions always can.
-    if (::fchown(Temp.Get(), Old.st_uid, Old.st_gid) != 0) { /* keep our own */ }
+    if (::fchown(Temp.Get(), Old.st_uid, Old.st_gid) != 0) { /* keep our own */
+    }
     Ok = ::fchmod(Temp.Get(), Old.st_mode & 07777) == 0;
   }
   Ok = Ok && ::fsync(Temp.Get()) == 0;

@@ -45,8 +45,7 @@ class TIniFile {
 
   // The value of Ident in Section, or Default when the file cannot be read or
   // holds no such key. The file is read afresh on every call.
-  std::string ReadString(std::string_view Section, std::string_view Ident,
-                         std::string_view Default) const;
+  std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) const;
 
   // Sets Ident in Section to Value: replaces the value in place, adds the key
   // at the end of its section or the section at the end of the file, creates

@@ -17,7 +17,7 @@ void TPaintBox::FitFrame() {
 }
 
 void TPaintBox::BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) {
-  FitFrame();  // a hidden box learns its new size only when shown
+  FitFrame();                    // a hidden box learns its new size only when shown
   if (w <= 0 || h <= 0) return;  // an empty block: nothing changed, nothing to show
   CopyBlock(frame_, x, y, w, h, src, sx, sy);
   // Every block is kept; the screen sees the newest, repainted where blocks landed.

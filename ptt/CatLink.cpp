@@ -1,17 +1,17 @@
 #include "ptt/CatLink.h"
 
+#include <hamlib/rig.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstring>
-#include <hamlib/rig.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -148,9 +148,7 @@ bool TCatLink::WaitUntilStopped(milliseconds limit) {
   return changed_.wait_for(lock, limit, [this] { return !running_; });
 }
 
-TCatLink::TState TCatLink::State() const noexcept {
-  return CallTooLong() ? TState::kUnavailable : published_.load();
-}
+TCatLink::TState TCatLink::State() const noexcept { return CallTooLong() ? TState::kUnavailable : published_.load(); }
 
 std::string TCatLink::Failure() const {
   std::lock_guard lock(lock_);
@@ -216,8 +214,8 @@ bool TCatLink::Connect() {
   readsPtt_ = true;
   {
     std::lock_guard lock(lock_);
-    rigName_ = std::string(rig_->caps->mfg_name) + " " + rig_->caps->model_name + " (Hamlib " +
-               std::to_string(model_) + ")";
+    rigName_ =
+        std::string(rig_->caps->mfg_name) + " " + rig_->caps->model_name + " (Hamlib " + std::to_string(model_) + ")";
   }
   // The port and speed go in the way rigctl's -r and -s give them. A rig on
   // the network (rigctld) has no speed, and Hamlib refuses to be given one.

@@ -29,8 +29,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ComPort.h"
 #include "engine/KeyingOutput.h"
+#include "platform/ComPort.h"
 #include "ptt/LineRole.h"
 
 class TSerialLinesOutput final : public TKeyingOutput {

@@ -49,9 +49,7 @@ struct TRecording::TSource {
   TSource(const TSource&) = delete;
   TSource& operator=(const TSource&) = delete;
 
-  [[noreturn]] void Fail(const std::string& reason) const {
-    throw EReplayInput("Cannot read " + path + ": " + reason);
-  }
+  [[noreturn]] void Fail(const std::string& reason) const { throw EReplayInput("Cannot read " + path + ": " + reason); }
   // Up to frames of the file's next frames, channels averaged; 0 at the end.
   std::size_t ReadMono(float* out, std::size_t frames);
   // libsamplerate pulls the file's samples through this as it needs them.
@@ -80,7 +78,7 @@ TRecording::TSource::TSource(const std::string& path) : path(path) {
   // O_NONBLOCK: a named pipe without a writer would hold the open for ever.
   descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) Fail(std::strerror(errno));
-  struct stat status{};
+  struct stat status {};
   if (::fstat(descriptor, &status) != 0) Fail(std::strerror(errno));
   if (S_ISDIR(status.st_mode)) Fail(std::strerror(EISDIR));
   // A pipe or a device has no end to seek and no length to report.
@@ -162,9 +160,7 @@ int TRecording::SourceRate() const { return source_->info.samplerate; }
 int TRecording::SourceChannels() const { return source_->info.channels; }
 std::int64_t TRecording::SourceFrames() const { return source_->info.frames; }
 
-double TRecording::DurationSeconds() const {
-  return double(source_->info.frames) / double(source_->info.samplerate);
-}
+double TRecording::DurationSeconds() const { return double(source_->info.frames) / double(source_->info.samplerate); }
 
 std::int64_t TRecording::ClaimedFrames() const { return source_->claimedFrames; }
 

@@ -24,9 +24,8 @@ int RunReplayCommand(const TCommandLine& line) {
     // The live program's settings, time-out included, or a long transmission
     // would be cut where the live program lets it run, or the other way round.
     // A value the live program would not take is reported as it reports it.
-    const TStationSettings stored = ReadStationSettings(settingsPath, [](const std::string& message) {
-      std::cerr << "talmo: " << message << '\n';
-    });
+    const TStationSettings stored = ReadStationSettings(
+        settingsPath, [](const std::string& message) { std::cerr << "talmo: " << message << '\n'; });
     TReplayRunSettings run;
     run.threshold = options.gain.value_or(stored.Vox.Gain);
     run.hangTimeMs = HangTimeOfDelay(options.delay.value_or(stored.Vox.Delay));
@@ -39,8 +38,7 @@ int RunReplayCommand(const TCommandLine& line) {
     const std::string shortfall = ShortRecordingWarning(options.recording, claimedS, trace);
     if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
     WriteReplayResults(trace, options,
-                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)},
-                       std::cout);
+                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)}, std::cout);
     return 0;
   } catch (const EReplayInput& error) {
     std::cerr << "talmo: " << error.what() << '\n';

@@ -51,8 +51,7 @@ namespace {
 // The keying output the settings file names, opened, which puts it in its
 // idle state. The file is only read. Throws when the file cannot be read or
 // the output cannot open.
-std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TComPort& port,
-                                                    TStatusLines& status) {
+std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TComPort& port, TStatusLines& status) {
   const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
   if (!source.Readable()) throw std::runtime_error(source.Problem);
   const TStationSettings settings =

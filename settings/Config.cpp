@@ -20,9 +20,7 @@ constexpr std::array<std::pair<int, TBaudRate>, 5> kConfigRates = {{
 
 TConfigReader::TConfigReader(const std::string& IniFileName) : iniFile_(IniFileName) {}
 
-std::string TConfigReader::ReadComPort() {
-  return UpperCaseText(iniFile_.ReadString(kSection, "COMPORT", "COM1"));
-}
+std::string TConfigReader::ReadComPort() { return UpperCaseText(iniFile_.ReadString(kSection, "COMPORT", "COM1")); }
 
 int TConfigReader::ReadBaudRate() { return ReadNumber("BAUDRATE", 4800); }
 
@@ -54,22 +52,17 @@ int ConfigNumberFromPortRate(TBaudRate Rate) {
 
 void WriteParameterBlock(TLog& Log, const TParameterBlock& Values) {
   std::vector<std::string> Lines = {
-      "--------------Parameters ----------------",
-      "Configuration File " + Values.IniFileName,
-      "LOGGING=" + TrueFalseText(Values.TraceEnabled),
-      "PORTNRO=" + Values.ComPort,
-      "COMBAUD=" + std::to_string(Values.BaudRate),
-      "GAIN=" + std::to_string(Values.Gain),
-      "DELAY=" + std::to_string(Values.Delay),
-      "-----------------------------------------",
+      "--------------Parameters ----------------",     "Configuration File " + Values.IniFileName,
+      "LOGGING=" + TrueFalseText(Values.TraceEnabled), "PORTNRO=" + Values.ComPort,
+      "COMBAUD=" + std::to_string(Values.BaudRate),    "GAIN=" + std::to_string(Values.Gain),
+      "DELAY=" + std::to_string(Values.Delay),         "-----------------------------------------",
   };
   for (const std::string& Line : Lines) Log.Write(1, Line);
   // Every later file of this run begins with the same block.
   Log.SetHeader(std::move(Lines));
 }
 
-void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
-                   const std::vector<TIniEntry>& More) {
+void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values, const std::vector<TIniEntry>& More) {
   std::vector<TIniEntry> Entries = {
       {kSection, "COMPORT", Values.ComPort},
       {kSection, "BAUDRATE", std::to_string(ConfigNumberFromPortRate(Values.BaudRate))},

@@ -14,7 +14,6 @@
 #include <ctime>
 #include <utility>
 
-
 namespace {
 
 // O_NONBLOCK keeps a FIFO without a reader from blocking the open; it changes
@@ -76,9 +75,7 @@ void TLog::SetEnabled(bool Value) noexcept {
   if (Fd < 0 || ::close(Fd) != 0) enabled_ = false;
 }
 
-void TLog::Write(std::uint8_t MsgLevel, std::string_view Text) noexcept {
-  WriteAt(std::time(nullptr), MsgLevel, Text);
-}
+void TLog::Write(std::uint8_t MsgLevel, std::string_view Text) noexcept { WriteAt(std::time(nullptr), MsgLevel, Text); }
 
 void TLog::WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept {
   if (!enabled_ || MsgLevel > Level) return;

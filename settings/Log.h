@@ -56,4 +56,3 @@ class TLog {
   bool enabled_ = false;
   std::vector<std::string> header_;
 };
-

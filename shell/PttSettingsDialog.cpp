@@ -106,8 +106,8 @@ void TPttSettingsDialog::CreateSerialGroup() {
   FillList(dTR_, kRoles);
   FillList(rTS_, kRoles);
   pattern_ = new QLabel(serialGroup_);
-  lowWarning_ = new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.",
-                           serialGroup_);
+  lowWarning_ =
+      new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.", serialGroup_);
   lowWarning_->setStyleSheet("color: #b00000");
   form->addRow("Cable", preset_);
   form->addRow("DTR", dTR_);

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Spectrum.h"
 #include "engine/LevelMeter.h"
+#include "engine/Spectrum.h"
 #include "platform/TrackBar.h"
 #include "station/StationSettings.h"
 
@@ -46,11 +46,8 @@ class THintFilter : public QObject {
         refresh_.start();
         return true;
       case QEvent::Leave:
-      case QEvent::Hide:
-        refresh_.stop();
-        break;
-      default:
-        break;
+      case QEvent::Hide: refresh_.stop(); break;
+      default: break;
     }
     return false;
   }

@@ -15,9 +15,9 @@
 #include "platform/Timer.h"
 #include "ptt/PttSettings.h"
 #include "shell/MuteMode.h"
-#include "shell/VoxPanel.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
+#include "shell/VoxPanel.h"
 #include "station/Station.h"
 
 class TAboutDlg;

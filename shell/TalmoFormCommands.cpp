@@ -5,12 +5,12 @@
 #include "about/AboutDlg.h"
 #include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
+#include "platform/Handler.h"
+#include "platform/TrackBar.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
-#include "shell/TuneDialog.h"
-#include "platform/TrackBar.h"
-#include "platform/Handler.h"
 #include "shell/TalmoForm.h"
+#include "shell/TuneDialog.h"
 
 namespace {
 constexpr unsigned kMuteCommand = 333;
@@ -108,8 +108,8 @@ void TTalmoForm::SoundSettingsClick() {
 // The tuning aid: a take or a file through the VOX core, with the window's
 // own threshold, hang time and time-out; Apply moves the sliders.
 void TTalmoForm::TuneClick() {
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog(
-          {GainTrack->Position(), DelayTrack->Position()}, Station.Settings().Ptt.Timeout, this)) {
+  if (const std::optional<TTuneValues> chosen =
+          ShowTuneDialog({GainTrack->Position(), DelayTrack->Position()}, Station.Settings().Ptt.Timeout, this)) {
     GainTrack->SetPosition(chosen->Gain);
     DelayTrack->SetPosition(chosen->Delay);
   }

@@ -52,9 +52,8 @@ void TTalmoForm::FormCreate() {
 // A value of [PTT] that is not valid is said once, on standard error and in
 // the log, and its default used.
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
-  Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log", [](const std::string& text) {
-    std::fprintf(stderr, "TALMO: %s\n", text.c_str());
-  });
+  Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
+                       [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
   GainTrack->SetPosition(Station.Settings().Vox.Gain);
   DelayTrack->SetPosition(Station.Settings().Vox.Delay);
 }
@@ -128,7 +127,8 @@ void TTalmoForm::StartCapture() {
 void TTalmoForm::TellCapture(const std::string& text) {
   std::fprintf(stderr, "TALMO: %s\n", text.c_str());
   std::fflush(stderr);
-  QMetaObject::invokeMethod(this, [this, text] { ShowCaptureBox(text); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, text] { ShowCaptureBox(text); }, Qt::QueuedConnection);
 }
 
 void TTalmoForm::ShowCaptureBox(const std::string& text) {

@@ -142,8 +142,8 @@ void TTuneDialog::RecordClicked() {
 }
 
 void TTuneDialog::StartRecording() {
-  auto recorder = std::make_unique<TTuneRecorder>(sources_.MakeInput(),
-                                                   std::size_t(kRecordSeconds) * TRecording::kSampleRate);
+  auto recorder =
+      std::make_unique<TTuneRecorder>(sources_.MakeInput(), std::size_t(kRecordSeconds) * TRecording::kSampleRate);
   const std::string failure = recorder->Start();
   if (!failure.empty()) {
     ShowError(QString::fromStdString(failure));
@@ -206,8 +206,7 @@ void TTuneDialog::LoadFile(const QString& Path) {
     const bool cut = samples.size() >= limit && recording.Read(block.data(), 1) > 0;
     if (samples.empty()) throw EReplayInput(recording.Path() + " holds no audio");
     UseTake(std::move(samples), recording.Path());
-    if (cut)
-      note_->setText(QString("Only the first %1 minutes of the file are used.").arg(kLongestTakeSeconds / 60));
+    if (cut) note_->setText(QString("Only the first %1 minutes of the file are used.").arg(kLongestTakeSeconds / 60));
   } catch (const EReplayInput& failure) {
     ShowError(QString::fromStdString(failure.what()));
   }
@@ -237,8 +236,7 @@ void TTuneDialog::Replay() {
   run.timeOutS = unsigned(std::max(timeOutS_, 0));
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  plot_->Show(std::move(trace),
-              TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)));
+  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)));
 }
 
 void TTuneDialog::ShowError(const QString& Text) {

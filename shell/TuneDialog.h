@@ -116,5 +116,5 @@ class TTuneDialog : public QDialog {
 using TTuneRunner = std::function<int(TTuneDialog&)>;
 
 // The chosen Gain and Delay on "Apply", nothing on "Cancel".
-std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent,
-                                          TTuneSources Sources = {}, const TTuneRunner& Run = nullptr);
+std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources = {},
+                                          const TTuneRunner& Run = nullptr);

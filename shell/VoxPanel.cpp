@@ -65,9 +65,8 @@ void TVoxPanel::ShowFrame() {
 
 void TVoxPanel::ShowKeyingState() {
   ShowLedLook();
-  const std::string hint = station_->Core().LockedOut()
-                               ? "Transmit time-out: waiting for quiet, or a mute of at least 1 s"
-                               : OutputHint();
+  const std::string hint =
+      station_->Core().LockedOut() ? "Transmit time-out: waiting for quiet, or a mute of at least 1 s" : OutputHint();
   p_.LED.setToolTip(QString::fromStdString(hint));
 }
 

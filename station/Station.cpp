@@ -142,9 +142,7 @@ void TStation::SetDelay(int position) {
   core_.SetHangTimeMs(HangTimeOfDelay(position));
 }
 
-void TStation::SetTraceEnabled(bool on) {
-  settings_.Vox.TraceEnabled = on;
-}
+void TStation::SetTraceEnabled(bool on) { settings_.Vox.TraceEnabled = on; }
 
 void TStation::AddListener(TVoxListener& listener) { listeners_.push_back(&listener); }
 

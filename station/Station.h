@@ -39,9 +39,9 @@ class TStation : public QObject {
 
   enum class TCaptureStart {
     kRecording,
-    kWaiting,         // a device chosen by name is missing: looked for every few seconds
-    kNoSoundSystem,   // the sound system or the default input can not be had
-    kCannotRecord,    // the default input would not start
+    kWaiting,        // a device chosen by name is missing: looked for every few seconds
+    kNoSoundSystem,  // the sound system or the default input can not be had
+    kCannotRecord,   // the default input would not start
   };
 
   enum class TThreads {

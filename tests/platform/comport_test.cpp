@@ -1,11 +1,11 @@
 // The serial port component on pseudo-terminals: opening, line settings, name
 // resolution, exclusive use, line changes, hang-up-on-close and one-update settings.
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <tuple>
-#include <termios.h>
 
 #include "platform/ComPort.h"
 #include "platform/SerialLineSpeed.h"
@@ -75,10 +75,14 @@ TEST(ComPort, RawLineCarriesTheFramingAndFlowControl) {
     tcflag_t IFlags;  // of IXON | IXOFF
   } cases[] = {
       {"8N1", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prNone, false, false, CS8, 0},
-      {"7E2", TDataBits::dbSeven, TStopBits::sbTwoStopBits, TParityBits::prEven, false, false, CS7 | CSTOPB | PARENB, 0},
-      {"6O1 hardware", TDataBits::dbSix, TStopBits::sbOneStopBit, TParityBits::prOdd, true, false, CS6 | PARENB | PARODD | CRTSCTS, 0},
-      {"5, space, 1.5", TDataBits::dbFive, TStopBits::sbOne5StopBits, TParityBits::prSpace, false, false, CS5 | CSTOPB | PARENB | CMSPAR, 0},
-      {"8, mark, software", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prMark, false, true, CS8 | PARENB | PARODD | CMSPAR, IXON | IXOFF},
+      {"7E2", TDataBits::dbSeven, TStopBits::sbTwoStopBits, TParityBits::prEven, false, false, CS7 | CSTOPB | PARENB,
+       0},
+      {"6O1 hardware", TDataBits::dbSix, TStopBits::sbOneStopBit, TParityBits::prOdd, true, false,
+       CS6 | PARENB | PARODD | CRTSCTS, 0},
+      {"5, space, 1.5", TDataBits::dbFive, TStopBits::sbOne5StopBits, TParityBits::prSpace, false, false,
+       CS5 | CSTOPB | PARENB | CMSPAR, 0},
+      {"8, mark, software", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prMark, false, true,
+       CS8 | PARENB | PARODD | CMSPAR, IXON | IXOFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -160,8 +164,8 @@ TEST(ComPort, ALineChangeThePseudoTerminalRefusesSaysWhichLineOnWhichPortAndWhy)
       (port.*change)(onOff);
       ADD_FAILURE() << "a refused line change raised nothing";
     } catch (const EComPort& error) {
-      EXPECT_EQ(std::string(error.what()),
-                std::string("Cannot set ") + line + " on " + pty.SlavePath() + ": Inappropriate ioctl for device (error 25)");
+      EXPECT_EQ(std::string(error.what()), std::string("Cannot set ") + line + " on " + pty.SlavePath() +
+                                               ": Inappropriate ioctl for device (error 25)");
       EXPECT_EQ(error.Code(), ENOTTY);
     }
     EXPECT_TRUE(port.Connected());
@@ -339,7 +343,7 @@ TEST(ComPort, FlowControlSetsRtsHandlingAndLeavesDtrAlone) {
 TEST(ComPort, ApplySettingsOnAClosedPortOnlyStores) {
   TPseudoTerminal pty;
   TComPort port;
-  const TComPort::TSettings wanted{pty.SlavePath(), TBaudRate::br19200, TDataBits::dbSeven,
+  const TComPort::TSettings wanted{pty.SlavePath(),          TBaudRate::br19200, TDataBits::dbSeven,
                                    TStopBits::sbTwoStopBits, TParityBits::prOdd, TFlowControl::fcHardware};
   port.ApplySettings(wanted);
   EXPECT_FALSE(port.Connected());

@@ -195,22 +195,17 @@ enum class TPlace { kNothing, kPrivateFolder, kFile, kOpenFolder, kLink, kUnwrit
 void Put(const std::string& path, TPlace place, const std::string& elsewhere) {
   namespace fs = std::filesystem;
   switch (place) {
-    case TPlace::kNothing:
-      return;
+    case TPlace::kNothing: return;
     case TPlace::kPrivateFolder:
       fs::create_directories(path);
       fs::permissions(path, fs::perms::owner_all);
       return;
-    case TPlace::kFile:
-      PutFileText(path, "");
-      return;
+    case TPlace::kFile: PutFileText(path, ""); return;
     case TPlace::kOpenFolder:
       fs::create_directories(path);
       fs::permissions(path, fs::perms::all);
       return;
-    case TPlace::kLink:
-      fs::create_directory_symlink(elsewhere, path);
-      return;  // to a private folder
+    case TPlace::kLink: fs::create_directory_symlink(elsewhere, path); return;  // to a private folder
     case TPlace::kUnwritableFolder:
       fs::create_directories(path);
       fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec);

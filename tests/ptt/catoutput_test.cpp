@@ -3,22 +3,22 @@
 // to play a frozen rig. Waits poll the state with generous bounds; nothing
 // here asserts how fast anything is.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-#include <netinet/in.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "ptt/CatOutput.h"
 #include "support/ChildProcess.h"

@@ -1,17 +1,17 @@
 // The keying outputs without the modem-line interposer: a Linux pseudo-terminal
 // refuses every line change, which shows how failures are reported and retried.
 // The outputs the factory makes, and the watch-only output.
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 
+#include "PortOnPty.h"
 #include "platform/ComPort.h"
 #include "ptt/KeyingOutputFactory.h"
 #include "ptt/SerialLinesOutput.h"
 #include "support/OpenWatch.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
-#include "PortOnPty.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
 
   output.SetKeyed(true);
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_EQ(output.Failure(), "Cannot set DTR on " + (folder.Path() / byId).string() +
-                                  ": Inappropriate ioctl for device (error 25)");
+  EXPECT_EQ(output.Failure(),
+            "Cannot set DTR on " + (folder.Path() / byId).string() + ": Inappropriate ioctl for device (error 25)");
   output.SetKeyed(true);  // no new attempt until Retry
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_EQ(output.Describe(), NameOf(pty.SlavePath()) + ": DTR keys, RTS keys \u2014 not available");

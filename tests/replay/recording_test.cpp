@@ -98,13 +98,13 @@ TEST_P(RecordingFormatTest, ReadsTheBurstAtItsLevel) {
   EXPECT_LT(Rms(samples, 1.55, 1.9), 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, RecordingFormatTest,
-    testing::Values(TFormatCase{"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 2.0}, 0.002},
-                    TFormatCase{"ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 2.0}, 0.02},
-                    TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
-                    TFormatCase{"aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
-    [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
+                         testing::Values(TFormatCase{"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 2.0}, 0.002},
+                                         TFormatCase{"ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 2.0}, 0.02},
+                                         TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
+                                         TFormatCase{
+                                             "aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
+                         [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
   const std::string missing = folder / "missing.wav";
@@ -223,7 +223,8 @@ TEST_F(RecordingTest, TakeInMemoryReadsLikeAFileAtOurRateAndCanRunAgain) {
   ASSERT_EQ(second.Read(more, 4), 4u);
   EXPECT_EQ(std::vector<float>(more, more + 4), std::vector<float>(take->begin(), take->begin() + 4));
 
-  for (const auto& nothing : {std::make_shared<const std::vector<float>>(), std::shared_ptr<const std::vector<float>>()}) {
+  for (const auto& nothing :
+       {std::make_shared<const std::vector<float>>(), std::shared_ptr<const std::vector<float>>()}) {
     try {
       TRecording empty("empty take", nothing);
       ADD_FAILURE() << "an empty take was accepted";

@@ -18,7 +18,8 @@ TTickTrace KeyedInTheMiddle() {
 
 TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
   TScratchFolder folder;
-  const TReplayOptions options{.recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
+  const TReplayOptions options{
+      .recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
   std::ostringstream out;
   WriteReplayResults(KeyedInTheMiddle(), options, {10, 1000, 0}, out);
   EXPECT_EQ(out.str(), "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n");

@@ -201,9 +201,9 @@ TEST(LogTimeStamp, DateFormatGetsAFourDigitYear) {
   const struct {
     const char* Locale;
     const char* Expected;
-  } Cases[] = {{"%m/%d/%y", "%m/%d/%Y"},     // C, POSIX
-               {"%d.%m.%Y", "%d.%m.%Y"},     // de_DE
-               {"%d/%m/%y", "%d/%m/%Y"},     // en_GB
+  } Cases[] = {{"%m/%d/%y", "%m/%d/%Y"},  // C, POSIX
+               {"%d.%m.%Y", "%d.%m.%Y"},  // de_DE
+               {"%d/%m/%y", "%d/%m/%Y"},  // en_GB
                {"%D", "%m/%d/%Y"},
                {"%Ey/%-y/%Oy", "%Y/%-Y/%Y"},
                {"%Y年%m月%d日", "%Y年%m月%d日"},
@@ -223,8 +223,8 @@ TEST(LogTimeStamp, TimeFormatAlwaysShowsSeconds) {
   const struct {
     const char* Locale;
     const char* Expected;
-  } Cases[] = {{"%H:%M:%S", "%H:%M:%S"}, {"%r", "%r"}, {"%T", "%T"}, {"%H:%M", "%H:%M:%S"},
-               {"%I:%M %p", AmPm}, {"%Hh%M", "%H:%M:%S"}, {"", "%H:%M:%S"}};
+  } Cases[] = {{"%H:%M:%S", "%H:%M:%S"}, {"%r", "%r"},          {"%T", "%T"},    {"%H:%M", "%H:%M:%S"},
+               {"%I:%M %p", AmPm},       {"%Hh%M", "%H:%M:%S"}, {"", "%H:%M:%S"}};
   for (const auto& Case : Cases) EXPECT_STREQ(TimeFormatWithSeconds(Case.Locale, AmPm), Case.Expected) << Case.Locale;
 }
 

@@ -27,17 +27,10 @@ struct TSourceCase {
 
 void Make(const std::string& Path, TPut What) {
   switch (What) {
-    case TPut::kNothing:
-      break;
-    case TPut::kFile:
-      PutFileText(Path, "[SETTINGS]\r\nGAIN=20\r\n");
-      break;
-    case TPut::kFolder:
-      std::filesystem::create_directories(Path);
-      break;
-    case TPut::kFifo:
-      ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
-      break;
+    case TPut::kNothing: break;
+    case TPut::kFile: PutFileText(Path, "[SETTINGS]\r\nGAIN=20\r\n"); break;
+    case TPut::kFolder: std::filesystem::create_directories(Path); break;
+    case TPut::kFifo: ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0); break;
   }
 }
 

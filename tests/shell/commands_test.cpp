@@ -55,9 +55,8 @@ TEST_F(Commands, MenusHoldTheirItemsAndMuteRelabelsBoth) {
   EXPECT_EQ(form.SystemMenu.Find(444)->Text, "COM Settings");
   EXPECT_EQ(form.SystemMenu.Find(666)->Text, "&About...");
   EXPECT_EQ(form.SystemMenu.Find(kCloseWindow)->Text, "&Quit\tAlt+F4");
-  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu),
-            (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings", "Tune from a recording...", "About",
-                   "Exit"}));
+  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu), (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings",
+                                                    "Tune from a recording...", "About", "Exit"}));
 
   form.MuteButtonClick();
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Muted");
@@ -97,7 +96,8 @@ TEST_F(Commands, CloseCommandClosesTheWindowWithoutAQuestion) {
 
 TEST_F(Commands, OnlyTheRightButtonOverTheTrayIconOpensThePopup) {
   form.show();
-  for (unsigned message : {kTrayLeftButtonUp, kTrayLeftDoubleClick, kTrayMiddleButtonDown, 0x205u /* right button up */}) {
+  for (unsigned message :
+       {kTrayLeftButtonUp, kTrayLeftDoubleClick, kTrayMiddleButtonDown, 0x205u /* right button up */}) {
     form.TrayIconNotify(message);
     EXPECT_FALSE(form.TrayPopupMenu->isVisible()) << message;
   }

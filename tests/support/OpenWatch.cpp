@@ -1,10 +1,10 @@
 #include "support/OpenWatch.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 TOpenWatch::TOpenWatch(const std::vector<std::string>& Paths) {
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -1,10 +1,10 @@
 #include "support/RenameWatch.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 TRenameWatch::TRenameWatch(const std::string& Folder) {
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

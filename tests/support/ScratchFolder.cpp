@@ -34,8 +34,10 @@ bool FileExists(const std::string& Path) { return std::filesystem::exists(Path);
 std::string WithLineEnds(std::string_view Lines, std::string_view End) {
   std::string Result;
   for (char C : Lines) {
-    if (C == '\n') Result += End;
-    else Result += C;
+    if (C == '\n')
+      Result += End;
+    else
+      Result += C;
   }
   return Result;
 }

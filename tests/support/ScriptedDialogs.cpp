@@ -40,7 +40,8 @@ class TScriptedNotice final : public TNoticeBox {
 }  // namespace
 
 std::shared_ptr<TNoticeBox> TScriptedDialogs::ErrorNotice(const std::string& caption, const std::string& text) {
-  TShownBox box{TShownBox::ErrorNotice, caption, text, std::make_shared<std::string>(text), std::make_shared<bool>(true)};
+  TShownBox box{TShownBox::ErrorNotice, caption, text, std::make_shared<std::string>(text),
+                std::make_shared<bool>(true)};
   shown.push_back(box);
   return std::make_shared<TScriptedNotice>(box.now, box.open);
 }

@@ -6,20 +6,20 @@
 
 #include <memory>
 
-#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "station/Station.h"
+#include "engine/Spectrum.h"
 #include "platform/Button.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
+#include "station/Station.h"
+#include "support/FeedSource.h"
 #include "support/ManualClock.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingPortOutput.h"
-#include "support/FeedSource.h"
 
 class TRecordingMenus final : public TMuteMenuItems {
  public:
