@@ -37,11 +37,25 @@ void TDelayLine::SetLevelDb(int db) noexcept {
 }
 
 void TDelayLine::NoteCaptured(std::uint64_t written, std::int64_t nowNs, std::int64_t latencyNs) noexcept {
+  // When sample 0 would have been handed over, by this hand-over; the
+  // earliest of the window is the capture's pace.
+  if (captureRestarted_.exchange(false, std::memory_order_relaxed)) paceCount_ = 0;
+  pace_[paceNext_] = {nowNs, double(nowNs) - double(written) * kNsPerSecond / kSampleRate};
+  paceNext_ = (paceNext_ + 1) % kPaceEntries;
+  paceCount_ = std::min(paceCount_ + 1, kPaceEntries);
+  double sampleZeroNs = pace_[(paceNext_ + kPaceEntries - 1) % kPaceEntries].sampleZeroNs;
+  for (std::size_t i = 0; i < paceCount_; ++i) {
+    const TPace& entry = pace_[(paceNext_ + kPaceEntries - 1 - i) % kPaceEntries];
+    if (nowNs - entry.ns > kPaceWindowNs) break;
+    sampleZeroNs = std::min(sampleZeroNs, entry.sampleZeroNs);
+  }
+  const auto came = std::int64_t(sampleZeroNs + double(written) * kNsPerSecond / kSampleRate);
+
   const std::uint32_t sequence = captureSequence_.load(std::memory_order_relaxed);
   captureSequence_.store(sequence + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
   captureWritten_.store(written, std::memory_order_relaxed);
-  captureNs_.store(nowNs, std::memory_order_relaxed);
+  captureNs_.store(came, std::memory_order_relaxed);
   captureLatencyNs_.store(latencyNs, std::memory_order_relaxed);
   captureSequence_.store(sequence + 2, std::memory_order_release);
 }

@@ -23,6 +23,7 @@
 //
 // Fill allocates nothing, takes no lock and makes no system call.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,9 @@ class TDelayLine {
   // The test tone: 1 kHz at -20 dBFS.
   static constexpr double kToneHz = 1000;
   static constexpr float kToneAmplitude = 0.1f;
+  // How far back the hand-overs count for the capture's pace: 0.5 s.
+  static constexpr std::int64_t kPaceWindowNs = 500'000'000;
+  static constexpr std::size_t kPaceEntries = 128;
   // The most samples the output asks for in one block.
   static constexpr std::size_t kLongestBlock = 8192;
 
@@ -74,9 +78,19 @@ class TDelayLine {
   bool TonePlaying() const noexcept { return toneLeft_.load(std::memory_order_relaxed) > 0; }
 
   // ---- The capture's thread, after each block the core has taken: the ring
-  // holds `written` samples now, and the newest of them was at the input
-  // latencyNs before nowNs.
+  // holds `written` samples now, handed over at nowNs, and the freshest of
+  // them is at best latencyNs old when it is handed over.
+  //
+  // The capture's thread wakes late now and then, more so on a busy
+  // machine, and then hands over samples that have waited. So the time a
+  // sample came is taken from the capture's steady pace, not from each
+  // hand-over: the earliest any hand-over of the last kPaceWindowNs puts
+  // sample 0 at. A slower input clock, or audio the input lost, moves the
+  // pace later within that window.
   void NoteCaptured(std::uint64_t written, std::int64_t nowNs, std::int64_t latencyNs) noexcept;
+  // The capture starts afresh (a new stream): its pace is learnt anew.
+  // Before its first block.
+  void CaptureRestarted() noexcept { captureRestarted_.store(true, std::memory_order_relaxed); }
 
   // ---- The output's thread: the next count samples, the first of which is
   // heard at playoutNs (monotonic clock, as nowNs).
@@ -124,6 +138,17 @@ class TDelayLine {
   std::atomic<std::uint64_t> captureWritten_{0};
   std::atomic<std::int64_t> captureNs_{0};
   std::atomic<std::int64_t> captureLatencyNs_{0};
+
+  // The capture's thread's own: its recent hand-overs, each as when it was
+  // and when it puts sample 0.
+  struct TPace {
+    std::int64_t ns;
+    double sampleZeroNs;
+  };
+  std::array<TPace, kPaceEntries> pace_{};
+  std::size_t paceCount_ = 0;
+  std::size_t paceNext_ = 0;
+  std::atomic<bool> captureRestarted_{false};
 
   // The output's thread's own.
   bool fresh_ = true;

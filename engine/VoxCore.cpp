@@ -199,6 +199,8 @@ std::string VoxEventText(TVoxEvent event, const std::string& detail) {
     case TVoxEvent::kOutputBack: return "Keying output back: " + detail;
     case TVoxEvent::kOutputChanged: return "keying output " + detail;
     case TVoxEvent::kAudioStalled: return "No audio: released";
+    case TVoxEvent::kSinkLost:
+    case TVoxEvent::kSinkBack: return detail;
   }
   return {};
 }

@@ -49,7 +49,7 @@ std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TC
   const TStationSettings settings = ReadStationSettings(ConfigFilePath(line.Params, WorkingDirectory()),
                                                         [&status](const std::string& text) { status.Say(text); });
   std::unique_ptr<TKeyingOutput> output = MakeConfiguredOutput(settings.Ptt, port, settings.Vox.ComPort,
-                                                               settings.Vox.BaudRate, CaptureCardOf(settings.Device));
+                                                               settings.Vox.BaudRate, KeyingCardOf(settings));
   output->Open();
   return output;
 }

@@ -98,7 +98,7 @@ std::string UsageText(const std::string& program) {
          "                                     where a recording would key, as text, table and picture\n"
          "       " + program + " --release-ptt [-F file]   put the keying output in its idle state\n"
          "       " + program + " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
-         "       " + program + " --list-devices            the sound devices [AUDIO] DEVICE can name\n"
+         "       " + program + " --list-devices            the sound devices [AUDIO] DEVICE and OUTPUT can name\n"
          "       " + program + " --help | --version\n"
          "-F file: the settings file in the working folder (TALMO.INI when not given).\n";
 }

@@ -49,6 +49,9 @@ struct TPassRig {
   std::int64_t inLatencyNs = 10 * kMs;
   std::int64_t outLatencyNs = 20 * kMs;
   std::size_t outBlock = 256;
+  // Each hand-over of the capture comes up to this much late (its thread
+  // woke late), by a fixed pseudo-random sequence; the samples wait.
+  std::int64_t captureLateNs = 0;
   bool captureRuns = true;
   bool outputRuns = true;
   std::function<float(std::uint64_t)> signal = Ramp;
@@ -141,7 +144,13 @@ struct TPassRig {
 
   std::int64_t NextCaptureNs() const {
     const double first = kStart + inLostNs + double(captured) * 1e9 / inRate;
-    return std::int64_t(first + double(kInBlock - 1) * 1e9 / inRate) + inLatencyNs;
+    // A late hand-over may come after the next one was due: then they come together.
+    return std::max(now, std::int64_t(first + double(kInBlock - 1) * 1e9 / inRate) + inLatencyNs + Lateness());
+  }
+  std::int64_t Lateness() const {
+    if (captureLateNs == 0) return 0;
+    const std::uint64_t hash = (captured / kInBlock + 1) * 0x9E3779B97F4A7C15ull;
+    return std::int64_t((hash >> 33) % std::uint64_t(captureLateNs));
   }
   std::int64_t NextOutputNs() const { return std::int64_t(kStart + outLostNs + double(played) * 1e9 / outRate); }
 

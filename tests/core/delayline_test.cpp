@@ -197,23 +197,26 @@ TEST(DelayLine, TheDelayIsPulledBackToTheLead) {
     double outLostMs;  // an underrun at the output
     double inLostMs;   // an overrun at the input
     double inClock;    // the input's clock against the output's
+    double lateMs;     // the capture's hand-overs come up to this late
     bool keyed;
     double settleS;  // how long it may take
     double withinSamples;
   };
   const Case cases[] = {
-      {"underrun, keyed", 20, 0, 1, true, 12, Samples(0.5)},
-      {"overrun, keyed", 0, 30, 1, true, 15, Samples(0.5)},
-      {"input 0.1 % fast, keyed", 0, 0, 1.001, true, 10, Samples(2.5)},
-      {"input 0.1 % slow, keyed", 0, 0, 0.999, true, 10, Samples(2.5)},
-      {"underrun, released", 20, 0, 1, false, 3, Samples(1.1)},
-      {"overrun, released", 0, 30, 1, false, 3, Samples(1.1)},
-      {"input 0.1 % fast, released", 0, 0, 1.001, false, 20, Samples(2.5)},
+      {"underrun, keyed", 20, 0, 1, 0, true, 12, Samples(0.5)},
+      {"overrun, keyed", 0, 30, 1, 0, true, 15, Samples(0.5)},
+      {"input 0.1 % fast, keyed", 0, 0, 1.001, 0, true, 10, Samples(2.5)},
+      {"input 0.1 % slow, keyed", 0, 0, 0.999, 0, true, 10, Samples(2.5)},
+      {"capture up to 20 ms late, keyed", 0, 0, 1, 20, true, 3, Samples(2)},
+      {"underrun, released", 20, 0, 1, 0, false, 3, Samples(1.1)},
+      {"overrun, released", 0, 30, 1, 0, false, 5, Samples(1.1)},
+      {"input 0.1 % fast, released", 0, 0, 1.001, 0, false, 20, Samples(2.5)},
   };
   const double lead = Samples(300);
   for (const Case& c : cases) {
     TPassRig rig(300, 500, c.keyed ? 0 : 100);
     rig.inRate = kRate * c.inClock;
+    rig.captureLateNs = std::int64_t(c.lateMs * 1e6);
     rig.RunFor(3.0);
     const std::size_t from = rig.heard.size();
     rig.Underrun(c.outLostMs);
