@@ -99,10 +99,26 @@ void TTalmoForm::PttSettingsClick() {
 // Idle and closed first, then the new output opened by the same rules as at start-up.
 void TTalmoForm::ApplyPttSettings(const TPttSettings& settings) { OpenKeyingOutput(&settings); }
 
+// The test tone plays through the choices the dialog shows: they are taken
+// for it, and Cancel puts the ones before back.
 void TTalmoForm::SoundSettingsClick() {
   const std::string current = AudioDeviceValue(Station.Settings().Device);
-  if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, current))
-    Station.SwitchDevice(ParseAudioDevice(*chosen));
+  const TPassThroughSettings before = Station.Settings().PassThrough;
+  const auto testTone = [this](const TPassThroughSettings& shown) {
+    if (!(shown == Station.Settings().PassThrough)) Station.ApplyPassThrough(shown);
+    std::string why;
+    Station.StartTestTone(&why);
+    return why;
+  };
+  const std::optional<TSoundChoice> chosen = ExecuteSoundSettings(this, current, before, testTone);
+  Station.StopTestTone();
+  if (!chosen) {
+    if (!(Station.Settings().PassThrough == before)) Station.ApplyPassThrough(before);
+    return;
+  }
+  if (chosen->Device != current) Station.SwitchDevice(ParseAudioDevice(chosen->Device));
+  if (!(chosen->PassThrough == Station.Settings().PassThrough)) Station.ApplyPassThrough(chosen->PassThrough);
+  Panel.ShowKeyingState();
 }
 
 // The tuning aid: a take or a file through the VOX core, with the window's

@@ -174,15 +174,18 @@ bool TStation::RestartSoundOutput() {
   return sink_->Open() && sink_->Start(&TDelayLine::FillBlock, &line_);
 }
 
+// A new lead or level is taken by the running output (the delay line pulls
+// to the new lead); another output is opened afresh.
 void TStation::ApplyPassThrough(const TPassThroughSettings& passThrough) {
+  const bool sameOutput = passThrough.Output == settings_.PassThrough.Output;
+  settings_.PassThrough = passThrough;
+  UsePassThrough();
+  if (sameOutput) return;
   StopTestTone();
-  const bool started = captureStarted_;
   if (outputRecovery_) outputRecovery_->Stop();
   if (sink_) sink_->Stop();
   core_.SetAudioOutputDown(false);
-  settings_.PassThrough = passThrough;
-  UsePassThrough();
-  if (started && PassingAudio() && !keyingStopped_) StartSoundOutput();
+  if (captureStarted_ && PassingAudio() && !keyingStopped_) StartSoundOutput();
 }
 
 bool TStation::SoundOutputDown() const { return PassingAudio() && outputRecovery_ && outputRecovery_->Down(); }
