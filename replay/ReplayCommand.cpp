@@ -12,6 +12,7 @@
 #include "ptt/PttSettings.h"
 #include "settings/ConfigPath.h"
 #include "settings/VoxSettings.h"
+#include "station/StationSettings.h"
 
 namespace {
 constexpr unsigned kMsPerDelayStep = 20;
@@ -19,16 +20,23 @@ constexpr unsigned kMsPerDelayStep = 20;
 
 int RunReplayCommand(const TCommandLine& line) {
   try {
-    const TReplayOptions options{line.ReplayFile, line.Gain, line.Delay, line.CsvFile, line.PlotFile};
+    const TReplayOptions options{.recording = line.ReplayFile,
+                                 .gain = line.Gain,
+                                 .delay = line.Delay,
+                                 .leadMs = line.LeadMs,
+                                 .txUpMs = line.TxUpMs,
+                                 .csvPath = line.CsvFile,
+                                 .plotPath = line.PlotFile};
     if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
     const std::string settingsPath = ConfigFilePath(line.Params, WorkingDirectory());
     const TVoxSettings stored = ReadVoxSettings(settingsPath);
     // The live program's time-out too, or a long transmission would be cut
     // where the live program lets it run, or the other way round. A value the
     // live program would not take is reported as it reports it.
-    const TPttSettings ptt = ReadPttSettings(TIniFile(settingsPath), [](const std::string& message) {
-      std::cerr << "talmo: " << message << '\n';
-    });
+    const auto report = [](const std::string& message) { std::cerr << "talmo: " << message << '\n'; };
+    const TPttSettings ptt = ReadPttSettings(TIniFile(settingsPath), report);
+    // The lead the live program would have: its LEAD when it passes the audio on, else none.
+    const TPassThroughSettings pass = ReadPassThroughSettings(TIniFile(settingsPath), report);
     TReplayRunSettings run;
     run.threshold = options.gain.value_or(stored.Gain);
     run.hangTimeMs = static_cast<unsigned>(options.delay.value_or(stored.Delay)) * kMsPerDelayStep;
@@ -36,8 +44,10 @@ int RunReplayCommand(const TCommandLine& line) {
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
     const TTickTrace trace = RunReplay(TRecording(options.recording), run);
+    const TLeadSettings lead{options.leadMs.value_or(pass.Output ? pass.LeadMs : 0),
+                             options.txUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
     WriteReplayResults(trace, options,
-                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)},
+                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS), lead},
                        std::cout);
     return 0;
   } catch (const EReplayInput& error) {

@@ -14,6 +14,8 @@ struct TCommandLine {
   std::string ReplayFile;        // --replay FILE
   std::optional<int> Gain;       // --gain N, 0..100
   std::optional<int> Delay;      // --delay N, 0..100
+  std::optional<int> LeadMs;     // --lead MS, 0..1000
+  std::optional<int> TxUpMs;     // --tx-up MS, 0..2000
   std::string CsvFile;           // --csv OUT.csv
   std::string PlotFile;          // --plot OUT.png|OUT.svg
   int TestPttSeconds = 0;        // --test-ptt SECONDS, 1..10

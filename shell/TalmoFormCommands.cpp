@@ -122,10 +122,13 @@ void TTalmoForm::SoundSettingsClick() {
 }
 
 // The tuning aid: a take or a file through the VOX core, with the window's
-// own threshold, hang time and time-out; Apply moves the sliders.
+// own threshold, hang time and time-out, and its lead for the speech each
+// span would lose; Apply moves the sliders.
 void TTalmoForm::TuneClick() {
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog(
-          {GainTrack->Position(), DelayTrack->Position()}, Station.Settings().Ptt.Timeout, this)) {
+  const TPassThroughSettings& pass = Station.Settings().PassThrough;
+  const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->Position(), DelayTrack->Position()},
+                                                               Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
     GainTrack->SetPosition(chosen->Gain);
     DelayTrack->SetPosition(chosen->Delay);
   }

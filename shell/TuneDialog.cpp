@@ -101,12 +101,13 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   connect(FDelay, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
   FSummary = new QLabel(this);
+  FLoss = new QLabel(this);
   FNote = new QLabel(this);
   FError = new QLabel(this);
   FError->setStyleSheet("color: #b00000");
   FError->setWordWrap(true);
   FError->setVisible(false);
-  for (QLabel* label : {FSummary, FNote, FError}) {
+  for (QLabel* label : {FSummary, FLoss, FNote, FError}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(label);
   }
@@ -237,8 +238,17 @@ void TTuneDialog::Replay() {
   run.timeOutS = unsigned(std::max(FTimeOutS, 0));
   TTickTrace trace = RunReplay(TRecording(FTakeName, FTake), run);
   FSummary->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  FPlot->Show(std::move(trace),
-              TLevelPlot::Title(FTakeName, run.threshold, int(run.hangTimeMs), int(run.timeOutS)));
+  std::vector<TSpeechLoss> losses = SpeechLosses(trace, FLead);
+  QStringList lines;
+  for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
+  FLoss->setText(lines.join('\n'));
+  FPlot->Show(std::move(trace), TLevelPlot::Title(FTakeName, run.threshold, int(run.hangTimeMs), int(run.timeOutS)),
+              std::move(losses));
+}
+
+void TTuneDialog::SetLead(const TLeadSettings& Lead) {
+  FLead = Lead;
+  Replay();
 }
 
 void TTuneDialog::ShowError(const QString& Text) {
@@ -247,8 +257,9 @@ void TTuneDialog::ShowError(const QString& Text) {
 }
 
 std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources,
-                                          const TTuneRunner& Run) {
+                                          const TTuneRunner& Run, const TLeadSettings& Lead) {
   TTuneDialog dialog(Current, TimeOutS, std::move(Sources), Parent);
+  dialog.SetLead(Lead);
   const int result = Run ? Run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Values();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/AudioSource.h"
+#include "replay/SpeechLoss.h"
 
 class QLabel;
 class QProgressBar;
@@ -52,6 +53,9 @@ class TTuneDialog : public QDialog {
   ~TTuneDialog() override;
 
   TTuneValues Values() const;
+  // The lead and the radio's switching time the lost speech of each span is
+  // reckoned with (none and 150 ms until set); the take runs again.
+  void SetLead(const TLeadSettings& Lead);
   // Its Trace() is the replay of the take on show.
   TTunePlot* Plot() const { return FPlot; }
   bool IsRecording() const { return FRecorder != nullptr; }
@@ -65,6 +69,8 @@ class TTuneDialog : public QDialog {
   QLabel* DelayText() const { return FDelayText; }
   QLabel* SummaryText() const { return FSummary; }
   QLabel* NoteText() const { return FNote; }
+  // "span 1: 0 ms of speech lost (without lead: 180 ms)", a line per span.
+  QLabel* LossText() const { return FLoss; }
   QLabel* ErrorText() const { return FError; }
   QPushButton* ApplyButton() const { return FApply; }
   QPushButton* CancelButton() const { return FCancel; }
@@ -106,6 +112,8 @@ class TTuneDialog : public QDialog {
   QLabel* FDelayText = nullptr;
   QLabel* FSummary = nullptr;
   QLabel* FNote = nullptr;
+  QLabel* FLoss = nullptr;
+  TLeadSettings FLead;
   QLabel* FError = nullptr;
   QPushButton* FApply = nullptr;
   QPushButton* FCancel = nullptr;
@@ -117,4 +125,5 @@ using TTuneRunner = std::function<int(TTuneDialog&)>;
 
 // The chosen Gain and Delay on "Apply", nothing on "Cancel".
 std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent,
-                                          TTuneSources Sources = {}, const TTuneRunner& Run = nullptr);
+                                          TTuneSources Sources = {}, const TTuneRunner& Run = nullptr,
+                                          const TLeadSettings& Lead = {});

@@ -8,9 +8,10 @@ TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void TTunePlot::Show(TTickTrace Trace, const std::string& Title) {
+void TTunePlot::Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses) {
   FTrace = std::move(Trace);
   FTitle = Title;
+  FLosses = std::move(Losses);
   update();
 }
 
@@ -22,7 +23,9 @@ QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
 void TTunePlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (FTrace) {
-    TLevelPlot(*FTrace, FTitle, size()).Paint(painter);
+    TLevelPlot plot(*FTrace, FTitle, size());
+    plot.MarkLosses(FLosses);
+    plot.Paint(painter);
     return;
   }
   painter.fillRect(rect(), QColor(TLevelPlot::kBackground));

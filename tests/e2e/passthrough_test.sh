@@ -104,4 +104,16 @@ outside=$(sox "$E2E_WORKDIR/radio.wav" -t dat - | awk -v t0="$radio_start" -v sp
   }
   END { printf "%d %s\n", count, first }')
 [ "${outside%% *}" -eq 0 ] || e2e_fail "the radio heard $outside: samples while released (the first at that time)"
+# The replay of what the mic heard, with the same settings: the lead saves
+# the start of every burst that a radio switching in 150 ms would lose.
+e2e_replay mic.wav
+[ "$E2E_REPLAY_STATUS" -eq 0 ] || e2e_fail "the replay failed: $(cat "$E2E_TMP/logs/replay.err")"
+losses=$(grep -E '^span [0-9]+: [0-9]+ ms of speech lost \(without lead: [0-9]+ ms\)$' "$E2E_TMP/logs/replay.out" || true)
+e2e_note "replay: $(tr '\n' '|' <<<"$losses")"
+[ "$(grep -c . <<<"$losses")" -eq "$bursts" ] || e2e_fail "not one loss line per burst: $(cat "$E2E_TMP/logs/replay.out")"
+! grep -qv '^span [0-9]*: 0 ms of speech lost (without lead: [1-9][0-9]* ms)$' <<<"$losses" ||
+  e2e_fail "with the lead of the settings some speech is lost, or none without it: $losses"
+e2e_replay mic.wav --lead 0
+grep -qx 'span 1: \([1-9][0-9]*\) ms of speech lost (without lead: \1 ms)' "$E2E_TMP/logs/replay.out" ||
+  e2e_fail "--lead 0 does not lose what no lead loses: $(cat "$E2E_TMP/logs/replay.out")"
 e2e_note "PASS"
