@@ -101,8 +101,7 @@ void TDelayLine::Fill(float* out, std::size_t count, std::int64_t, std::int64_t 
   const double lead = leadMs_.load(std::memory_order_relaxed) * kSampleRate / 1000;
   const double age = double(playoutNs - capture.ns + capture.latencyNs) * kSampleRate / kNsPerSecond;
   const double newest = double(capture.written) - 1;
-  // A lead shorter than the streams' latencies allow: as short as they let it
-  // be.
+  // A lead shorter than the streams' latencies: as short as they allow.
   const double target = std::min(newest + age - lead, newest + 1 - double(count) - kCaptureHeadroom);
   const double measured = target - position_;
   if (fresh_ || std::abs(measured) >= kStartAfresh) {
