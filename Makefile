@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough
+.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough cross-arm64
 
 all: build
 
@@ -15,6 +15,10 @@ deps:
 
 test-deps:
 	./scripts/install-deps --test
+
+# The arm64 cross tool chain, qemu and the arm64 libraries, beside the test level.
+cross-arm64-deps:
+	./scripts/install-deps --test --cross-arm64
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -76,3 +80,9 @@ bench-frames: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target talmo capture_floor
 	bench/app/bench-frames build-bench
+
+# The program for 64-bit ARM (a Raspberry Pi): built with the cross compiler in
+# build-arm64, its unit tests run under qemu, replays compared byte for byte
+# with this machine's build, and build-arm64/talmo_<version>_arm64.deb.
+cross-arm64: cross-arm64-deps
+	BUILD_TYPE=$(BUILD_TYPE) ./scripts/cross-arm64 $(BUILD_DIR) build-arm64 $(JOBS)

@@ -1,9 +1,9 @@
 #include "about/AboutForm.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -140,9 +140,9 @@ void TAboutBox::SetPicture(const QIcon& icon) {
   Image1->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(area));
 }
 
-void TAboutBox::OKButtonClick() { done(mrOk); }
+void TAboutBox::OKButtonClick() { done(QDialog::Accepted); }
 
-void TAboutBox::reject() { done(mrCancel); }
+void TAboutBox::reject() { done(QDialog::Rejected); }
 
 void TAboutBox::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);

@@ -14,9 +14,6 @@ class QPushButton;
 
 class TAboutBox : public QDialog {
  public:
-  // Modal results the box ends with; nobody reads them, they say how it was closed.
-  static constexpr int mrOk = 1;
-  static constexpr int mrCancel = 2;
   // Designed widths of the two wrapping lines.
   static constexpr int ProgrammerWidth = 59;
   static constexpr int WebsiteWidth = 44;

@@ -8,6 +8,7 @@
 #include "service/ServiceCommand.h"
 #include "settings/CommandLine.h"
 #include "settings/ConfigPath.h"
+#include "shell/DisplayCheck.h"
 #include "shell/WindowCommand.h"
 
 namespace {
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
       return 0;
     case TMode::kTestPtt: return TestPtt(line);
     case TMode::kWindow: break;
+  }
+  if (NoDisplayNamed()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, kNoDisplayText);
+    return 1;
   }
   return RunWindow(argc, argv, line);
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/AudioDevice.h"
 #include "audio/AudioDevicePulse.h"
+#include "engine/AudioDevice.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ void AddCardChoices(int card, snd_pcm_stream_t stream, std::vector<TAudioDeviceC
     snd_pcm_info_set_subdevice(pcmInfo, 0);
     snd_pcm_info_set_stream(pcmInfo, stream);
     if (snd_ctl_pcm_info(opened, pcmInfo) < 0) continue;  // not this way
-    choices.push_back({AudioDeviceValue({TAudioDevice::TKind::Alsa,
-                                         "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
-                       cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
+    choices.push_back(
+        {AudioDeviceValue({TAudioDevice::TKind::Alsa, "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
+         cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
   }
 }
 

@@ -73,8 +73,7 @@ class TPulseQuestion {
     if (!loop_) return false;
     context_.reset(pa_context_new(pa_mainloop_get_api(loop_.get()), "TALMO"));
     // Never start a server of our own: no server means no sources.
-    if (!context_ || pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      return false;
+    if (!context_ || pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_.get());
       if (state == PA_CONTEXT_READY) return true;
@@ -108,6 +107,6 @@ std::optional<std::vector<TPulseSource>> PulseSinks(std::chrono::milliseconds li
 
 bool PulseSourceExists(const std::string& name, std::chrono::milliseconds limit) {
   const auto sources = PulseSources(limit);
-  return sources && std::any_of(sources->begin(), sources->end(),
-                                [&](const TPulseSource& s) { return s.Name == name; });
+  return sources &&
+         std::any_of(sources->begin(), sources->end(), [&](const TPulseSource& s) { return s.Name == name; });
 }

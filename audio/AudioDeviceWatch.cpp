@@ -111,8 +111,7 @@ void TAudioDeviceWatch::OnSink(pa_context*, const pa_sink_info* info, int eol, v
   watch->index_ = info->index;
 }
 
-void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
-                                void* self) {
+void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
   auto* watch = static_cast<TAudioDeviceWatch*>(self);
   const auto facility = watch->kind_ == TKind::kSink ? PA_SUBSCRIPTION_EVENT_SINK : PA_SUBSCRIPTION_EVENT_SOURCE;
   const bool removed = (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == facility &&

@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-
 namespace {
 
 constexpr std::string_view kDefaultValue = "DEFAULT";

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-
 struct TAudioDevice {
   enum class TKind {
     Default,

@@ -138,7 +138,11 @@ class TVoxCore {
   void StartRecording() noexcept;
 
   // ---- Observation, from any thread.
-  bool Keyed() const noexcept { return demand_.Keyed.load(std::memory_order_relaxed); }
+  // Released as soon as the keying thread dropped the output for want of
+  // audio, though no step has come since to say so.
+  bool Keyed() const noexcept {
+    return demand_.Keyed.load(std::memory_order_relaxed) && !demand_.DroppedForNoAudio.load(std::memory_order_relaxed);
+  }
   bool LockedOut() const noexcept { return lockedOut_.load(std::memory_order_relaxed); }
   bool TimeoutWarning() const noexcept { return warning_.load(std::memory_order_relaxed); }
   std::int32_t Level() const noexcept { return level_.load(std::memory_order_relaxed); }

@@ -203,9 +203,9 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
     painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, area.bottom() + 7 + metrics.ascent()), label);
   }
   const QString timeTitle = QStringLiteral("time (s)");
-  painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
-                           size_.height() - metrics.descent() - 4),
-                   timeTitle);
+  painter.drawText(
+      QPointF(area.center().x() - metrics.horizontalAdvance(timeTitle) / 2, size_.height() - metrics.descent() - 4),
+      timeTitle);
 
   const int levelDecimals = DecimalsFor(levelStep_);
   for (int i = 0;; ++i) {
@@ -214,8 +214,7 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
     const double y = YOf(level);
     painter.drawLine(QPointF(area.left() - 5, y), QPointF(area.left(), y));
     const QString label = QString::number(level, 'f', levelDecimals);
-    painter.drawText(QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1),
-                     label);
+    painter.drawText(QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1), label);
   }
   painter.save();
   painter.translate(metrics.ascent() + 2, area.center().y());
@@ -255,18 +254,12 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
     const double middle = baseline - metrics.ascent() / 2 + 1;
     painter.setPen(entry.pen);
     switch (entry.swatch) {
-      case TSwatch::kBox:
-        painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kKeyedShade));
-        break;
-      case TSwatch::kLostBox:
-        painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kLostShade));
-        break;
+      case TSwatch::kBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kKeyedShade)); break;
+      case TSwatch::kLostBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kLostShade)); break;
       case TSwatch::kMarker:
         painter.drawLine(QPointF(x + kSwatch / 2, middle - 7), QPointF(x + kSwatch / 2, middle + 7));
         break;
-      case TSwatch::kLine:
-        painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle));
-        break;
+      case TSwatch::kLine: painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle)); break;
     }
     painter.setPen(QColor(kTextColour));
     painter.drawText(QPointF(x + kSwatch + 6, baseline), entry.text);

@@ -7,11 +7,11 @@
 //
 // Drawing text needs a QGuiApplication (TOffscreenGui makes one without a display).
 
+#include <QtGui/qrgb.h>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
-#include <QtGui/qrgb.h>
 #include <string>
 #include <vector>
 

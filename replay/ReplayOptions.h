@@ -13,6 +13,6 @@ struct TReplayOptions {
   std::optional<int> delay{};
   std::optional<int> leadMs{};  // what the lead would be; the settings' when not given
   std::optional<int> txUpMs{};  // the radio's switching time; 150 ms when not given
-  std::string csvPath{};   // empty: no CSV
-  std::string plotPath{};  // empty: no plot
+  std::string csvPath{};        // empty: no CSV
+  std::string plotPath{};       // empty: no plot
 };

@@ -20,3 +20,12 @@ void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, 
     plot.Save(options.plotPath);
   }
 }
+
+std::string ShortRecordingWarning(const std::string& path, double claimedS, const TTickTrace& trace) {
+  // The steps end with the last whole 441 samples, and a converted rate may
+  // give a few samples fewer: only more than a whole step missing counts.
+  constexpr double kStepS = 0.01;
+  if (claimedS - trace.EndS() < 2 * kStepS - 1e-6) return {};
+  return path + " ends after " + FixedText(trace.EndS(), 3) + " s, though its header claims " + FixedText(claimedS, 3) +
+         " s: the spans are of what was read";
+}

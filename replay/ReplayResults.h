@@ -4,6 +4,7 @@
 // radio, then the CSV and the plot when asked for.
 
 #include <iosfwd>
+#include <string>
 
 #include "replay/ReplayOptions.h"
 #include "replay/SpeechLoss.h"
@@ -20,3 +21,9 @@ struct TReplaySettings {
 // Throws EReplayInput when the CSV or the plot cannot be written.
 void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, const TReplaySettings& settings,
                         std::ostream& out);
+
+// One line when the replay ran out a tick or more before the duration the
+// recording's header claims (a file cut short, or a header that claims 2^31
+// frames): "<path> ends after 3.000 s, though its header claims 8.500 s: the
+// spans are of what was read". Empty when the recording was whole.
+std::string ShortRecordingWarning(const std::string& path, double claimedS, const TTickTrace& trace);

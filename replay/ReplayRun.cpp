@@ -25,7 +25,10 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   vox.SetTimeoutSeconds(settings.timeOutS);
 
   TTickTrace trace;
-  trace.Reserve(feed.Recording().ExpectedSamples() / TVoxCore::kStepSamples + 1);
+  // Room for the steps the header promises, up to an hour's: a header may
+  // claim far more than the file holds, and the trace grows as needed.
+  constexpr std::size_t kMostStepsReserved = 60 * 60 * 100;
+  trace.Reserve(std::min(feed.Recording().ExpectedSamples() / TVoxCore::kStepSamples + 1, kMostStepsReserved));
   feed.Open();
   vox.StartRecording();
   feed.Start(&FeedCore, &vox);

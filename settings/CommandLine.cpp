@@ -13,16 +13,15 @@ struct TModeOption {
   TMode Mode;
 };
 constexpr TModeOption kModeOptions[] = {
-    {"--headless", TMode::kHeadless},       {"--release-ptt", TMode::kReleasePtt},
-    {"--list-devices", TMode::kListDevices}, {"--help", TMode::kHelp},
-    {"--version", TMode::kVersion},
+    {"--headless", TMode::kHeadless}, {"--release-ptt", TMode::kReleasePtt}, {"--list-devices", TMode::kListDevices},
+    {"--help", TMode::kHelp},         {"--version", TMode::kVersion},
 };
 
 int NumberIn(const std::string& option, const std::string& text, int low, int high) {
   const std::optional<int> value = WholeNumber(text);
   if (!value || *value < low || *value > high)
-    throw ECommandLine{option + " takes a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ", not \"" + text + "\""};
+    throw ECommandLine{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                       ", not \"" + text + "\""};
   return *value;
 }
 
@@ -98,14 +97,26 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
          " [-F file]                 the window\n"
-         "       " + program + " --headless [-F file]      the VOX without a window, as a service\n"
-         "       " + program + " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
+         "       " +
+         program +
+         " --headless [-F file]      the VOX without a window, as a service\n"
+         "       " +
+         program +
+         " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
          "                    [--lead MS] [--tx-up MS]\n"
          "                                     where a recording would key, as text, table and picture, and how\n"
          "                                     much speech a radio that takes MS to switch would lose\n"
-         "       " + program + " --release-ptt [-F file]   put the keying output in its idle state\n"
-         "       " + program + " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
-         "       " + program + " --list-devices            the sound devices [AUDIO] DEVICE and OUTPUT can name\n"
-         "       " + program + " --help | --version\n"
+         "       " +
+         program +
+         " --release-ptt [-F file]   put the keying output in its idle state\n"
+         "       " +
+         program +
+         " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
+         "       " +
+         program +
+         " --list-devices            the sound devices [AUDIO] DEVICE and OUTPUT can name\n"
+         "       " +
+         program +
+         " --help | --version\n"
          "-F file: the settings file in the working folder (TALMO.INI when not given).\n";
 }

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/Spectrum.h"
+#include "audio/PortAudioSource.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
-#include "audio/PortAudioSource.h"
+#include "engine/Spectrum.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -38,8 +38,8 @@ QString ItemText(const TAudioDeviceChoice& choice) {
 }
 }  // namespace
 
-TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>& choices,
-                                           const std::string& current, QWidget* parent, TCaptureMaker makeCapture)
+TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>& choices, const std::string& current,
+                                           QWidget* parent, TCaptureMaker makeCapture)
     : QDialog(parent), makeCapture_(makeCapture ? std::move(makeCapture) : &SoundCardCapture) {
   setWindowTitle("Sound Settings");
   setModal(true);
@@ -49,8 +49,7 @@ TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>
 
 TSoundSettingsDialog::~TSoundSettingsDialog() { StopListening(); }
 
-void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>& choices,
-                                          const std::string& current) {
+void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>& choices, const std::string& current) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Sound input:", this));
   list_ = new QListWidget(this);

@@ -13,13 +13,13 @@
 
 #include <QDialog>
 
-#include "engine/AudioSource.h"
-#include "engine/VoxCore.h"
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "engine/AudioSource.h"
+#include "engine/VoxCore.h"
 
 #include "audio/AudioDeviceList.h"
 #include "platform/Timer.h"

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-// Window commands, with their classic values.
-constexpr unsigned SC_SIZE = 0xF000;
-constexpr unsigned SC_MOVE = 0xF010;
-constexpr unsigned SC_MINIMIZE = 0xF020;
-constexpr unsigned SC_MAXIMIZE = 0xF030;
-constexpr unsigned SC_CLOSE = 0xF060;
-constexpr unsigned SC_RESTORE = 0xF120;
+// The window commands Qt can carry out. Their low four bits are free for
+// the handler to ignore, so a command is compared with those masked off.
+constexpr unsigned kResizeWindow = 0xF000;
+constexpr unsigned kMoveWindow = 0xF010;
+constexpr unsigned kMinimizeWindow = 0xF020;
+constexpr unsigned kMaximizeWindow = 0xF030;
+constexpr unsigned kCloseWindow = 0xF060;
+constexpr unsigned kRestoreWindow = 0xF120;
 
 struct TSystemMenuItem {
   unsigned Command = 0;  // 0 for a separator

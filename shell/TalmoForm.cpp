@@ -121,8 +121,7 @@ void TTalmoForm::ConnectHandlers() {
 
 void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
-  if (childAt(event->pos()) == nullptr)
-    RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
+  if (childAt(event->pos()) == nullptr) RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
 }
 
 // The tray icon's tip tells of the transmit time-out while the window may be

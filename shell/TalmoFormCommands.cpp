@@ -5,12 +5,12 @@
 #include "about/AboutDlg.h"
 #include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
+#include "platform/Handler.h"
+#include "platform/TrackBar.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
-#include "shell/TuneDialog.h"
-#include "platform/TrackBar.h"
-#include "platform/Handler.h"
 #include "shell/TalmoForm.h"
+#include "shell/TuneDialog.h"
 
 namespace {
 constexpr unsigned kMuteCommand = 333;
@@ -25,7 +25,7 @@ constexpr unsigned kWindowCommandMask = 0xFFF0;
 }  // namespace
 
 void TTalmoForm::CreateMenus() {
-  SystemMenu.ModifyMenu(SC_CLOSE, "&Quit\tAlt+F4");
+  SystemMenu.ModifyMenu(kCloseWindow, "&Quit\tAlt+F4");
   SystemMenu.AppendSeparator();
   SystemMenu.AppendItem(kMuteCommand, "Mute");
   SystemMenu.AppendItem(kComSettingsCommand, "COM Settings");
@@ -53,16 +53,16 @@ void TTalmoForm::CreateMenus() {
 
 void TTalmoForm::SysMenuCommand(unsigned command) {
   switch (command & kWindowCommandMask) {
-    case SC_RESTORE: showNormal(); break;
-    case SC_MINIMIZE: showMinimized(); break;
-    case SC_MAXIMIZE: showMaximized(); break;
-    case SC_MOVE:
+    case kRestoreWindow: showNormal(); break;
+    case kMinimizeWindow: showMinimized(); break;
+    case kMaximizeWindow: showMaximized(); break;
+    case kMoveWindow:
       if (windowHandle()) windowHandle()->startSystemMove();
       break;
-    case SC_SIZE:
+    case kResizeWindow:
       if (windowHandle()) windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
       break;
-    case SC_CLOSE: close(); break;
+    case kCloseWindow: close(); break;
     default: break;
   }
   // Whole values, no masking: 334 is not mute.
@@ -75,7 +75,7 @@ void TTalmoForm::SysMenuCommand(unsigned command) {
 }
 
 void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
-  if (mouseMessage != WM_RBUTTONDOWN) return;
+  if (mouseMessage != kTrayRightButtonDown) return;
   raise();
   activateWindow();
   const QPoint cursor = QCursor::pos();

@@ -8,13 +8,13 @@ TTrayIcon::~TTrayIcon() = default;
 
 unsigned TTrayIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
-    case QSystemTrayIcon::Context: return WM_RBUTTONDOWN;
-    case QSystemTrayIcon::DoubleClick: return WM_LBUTTONDBLCLK;
-    case QSystemTrayIcon::MiddleClick: return WM_MBUTTONDOWN;
+    case QSystemTrayIcon::Context: return kTrayRightButtonDown;
+    case QSystemTrayIcon::DoubleClick: return kTrayLeftDoubleClick;
+    case QSystemTrayIcon::MiddleClick: return kTrayMiddleButtonDown;
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::Unknown: break;
   }
-  return WM_LBUTTONUP;
+  return kTrayLeftButtonUp;
 }
 
 void TTrayIcon::Add(const QIcon& icon, const QString& tip) {

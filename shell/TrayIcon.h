@@ -1,17 +1,17 @@
 #pragma once
 // The notification-area icon: added once, deleted at most once, tip "TALMO".
-// Mouse activity over it reaches the window as classic mouse message values.
+// Mouse activity over it reaches the window as one of the kTray* values.
 
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
 
-constexpr unsigned WM_TRAYNOTIFY = 3022;  // the icon's private callback message
-constexpr unsigned WM_LBUTTONUP = 0x202;
-constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
-constexpr unsigned WM_RBUTTONDOWN = 0x204;
-constexpr unsigned WM_MBUTTONDOWN = 0x207;
+constexpr unsigned kTrayCallbackMessage = 3022;  // the icon's own message number
+constexpr unsigned kTrayLeftButtonUp = 0x202;
+constexpr unsigned kTrayLeftDoubleClick = 0x203;
+constexpr unsigned kTrayRightButtonDown = 0x204;
+constexpr unsigned kTrayMiddleButtonDown = 0x207;
 
 class TTrayIcon {
  public:

@@ -9,9 +9,9 @@ TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
 }
 
 void TTunePlot::Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses) {
-  FTrace = std::move(Trace);
-  FTitle = Title;
-  FLosses = std::move(Losses);
+  trace_ = std::move(Trace);
+  title_ = Title;
+  losses_ = std::move(Losses);
   update();
 }
 
@@ -22,9 +22,9 @@ QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
 
 void TTunePlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (FTrace) {
-    TLevelPlot plot(*FTrace, FTitle, size());
-    plot.MarkLosses(FLosses);
+  if (trace_) {
+    TLevelPlot plot(*trace_, title_, size());
+    plot.MarkLosses(losses_);
     plot.Paint(painter);
     return;
   }

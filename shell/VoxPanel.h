@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/VoxEvents.h"
@@ -22,6 +23,7 @@
 
 class TDeviceContext;
 class TLed;
+class TNoticeBox;
 class TSpectrum;
 class TStation;
 class TTrackBar;
@@ -65,9 +67,13 @@ class TVoxPanel final : public TVoxListener {
   std::string OutputHint() const;
 
  private:
+  void TellOutput(const TVoxEventRecord& record);
+
   Parts p_;
   TTimer timerWarningBlink_{0, false};
   TTimer frameClock_{kFrameMs, false};
   TStation* station_ = nullptr;
   std::uint64_t stepsShown_ = 0;
+  std::shared_ptr<TNoticeBox> failureBox_;  // the open box of the output's failure
+  std::uint64_t triggersShown_ = 0;
 };

@@ -40,7 +40,9 @@ TStation::~TStation() {
   Close();
 }
 
-void TStation::ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report) {
+void TStation::ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report) {
+  const std::string& iniFileName = source.Path;
+  settingsReadable_ = source.Readable();
   log_.FileName = logFileName;
   log_.Level = kLogLevel;
   settings_.IniFileName = iniFileName;
@@ -78,8 +80,18 @@ void TStation::StartKeying() {
 }
 
 void TStation::OpenOutput() {
-  OpenOutput(MakeConfiguredOutput(settings_.Ptt, port_, settings_.Vox.ComPort, settings_.Vox.BaudRate,
-                                  KeyingCardOf(settings_)));
+  std::unique_ptr<TKeyingOutput> made;
+  try {
+    made = MakeConfiguredOutput(settings_.Ptt, port_, settings_.Vox.ComPort, settings_.Vox.BaudRate,
+                                KeyingCardOf(settings_));
+  } catch (...) {
+    // No output to be had (CAT keying not installed): keying goes nowhere, and
+    // the caller tells why. The keying thread still guards and tells.
+    UseOutput(std::make_unique<TNoOutput>());
+    StartKeying();
+    throw;
+  }
+  OpenOutput(std::move(made));
 }
 
 void TStation::OpenOutput(std::unique_ptr<TKeyingOutput> output) {
@@ -250,9 +262,7 @@ void TStation::SetDelay(int position) {
   core_.SetHangTimeMs(HangTimeOfDelay(position));
 }
 
-void TStation::SetTraceEnabled(bool on) {
-  settings_.Vox.TraceEnabled = on;
-}
+void TStation::SetTraceEnabled(bool on) { settings_.Vox.TraceEnabled = on; }
 
 void TStation::AddListener(TVoxListener& listener) { listeners_.push_back(&listener); }
 
@@ -294,10 +304,14 @@ void TStation::StopKeying() {
   keying_->Stop();
 }
 
-void TStation::Save() {
+bool TStation::Save() {
+  // Never read (the start ended before), or said at start that it could not
+  // be read: the user's file stays as it is.
+  if (settings_.IniFileName.empty() || !settingsReadable_) return false;
   WriteSettings(settings_.IniFileName,
                 {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Gain, settings_.Vox.Delay},
                 MoreSettingsEntries(settings_));
+  return true;
 }
 
 void TStation::Close() {

@@ -36,6 +36,7 @@
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
 #include "settings/Log.h"
+#include "settings/SettingsSource.h"
 #include "station/StationSettings.h"
 #include "station/TraceWriter.h"
 
@@ -49,9 +50,9 @@ class TStation : public QObject {
 
   enum class TCaptureStart {
     kRecording,
-    kWaiting,         // a device chosen by name is missing: looked for every few seconds
-    kNoSoundSystem,   // the sound system or the default input can not be had
-    kCannotRecord,    // the default input would not start
+    kWaiting,        // a device chosen by name is missing: looked for every few seconds
+    kNoSoundSystem,  // the sound system or the default input can not be had
+    kCannotRecord,   // the default input would not start
   };
 
   enum class TThreads {
@@ -68,7 +69,9 @@ class TStation : public QObject {
   // Reads the settings file; the trace log (logFileName) starts or stays off
   // as TRACE says, and gets the parameter block. Invalid [PTT] values are
   // told through report, once each, and so go to the log too.
-  void ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report);
+  // A file that cannot be read (source.Problem) reads as the defaults and is
+  // never written over: Save leaves it alone.
+  void ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report);
   // Makes the output the settings ask for and opens it; the keying thread
   // starts. When it can not open, the exception says why: the caller tells
   // the user, and the output is retried every second without another word.
@@ -142,8 +145,9 @@ class TStation : public QObject {
   // Drops the output and stops the keying: from here on nothing keys, whatever follows.
   void StopKeying();
   bool KeyingStopped() const { return keyingStopped_; }
-  // Writes the settings file back in one replace. Throws EIniFileException.
-  void Save();
+  // Writes the settings file back in one replace; false (nothing written)
+  // when it was never read or could not be read. Throws EIniFileException.
+  bool Save();
   // Stops the capture and the trace, closes the output and the sound system.
   void Close();
 
@@ -187,5 +191,6 @@ class TStation : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   std::vector<TVoxListener*> listeners_;
   bool keyingStopped_ = false;
+  bool settingsReadable_ = true;
   bool closed_ = false;
 };

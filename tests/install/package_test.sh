@@ -33,9 +33,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || check_fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 e2e_note "Depends: $depends"
-# The libraries the program links must appear, found by dpkg-shlibdeps.
+# The libraries the program and its CAT module link must appear, found by
+# dpkg-shlibdeps (Hamlib only through the module).
 depend_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')
-for lib in libc6 libstdc++6 libportaudio2 libfftw3-single3 libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libc6 libstdc++6 libportaudio2 libfftw3-single3 libqt6widgets6 libqt6gui6 libqt6core6 libhamlib4; do
   grep -qxF -- "$lib" <<<"$depend_names" || check_fail "Depends lacks $lib"
 done
 # Every dependency (one alternative of each) is installed here, so the
@@ -56,7 +57,8 @@ for path in ./usr/bin/talmo ./usr/share/applications/$APP_ID.desktop \
             ./usr/share/metainfo/$APP_ID.metainfo.xml ./usr/share/man/man1/talmo.1.gz \
             ./usr/share/icons/hicolor/32x32/apps/$APP_ID.png ./usr/share/icons/hicolor/48x48/apps/$APP_ID.png \
             ./usr/share/icons/hicolor/scalable/apps/$APP_ID.svg ./usr/lib/udev/rules.d/60-talmo-cm108.rules \
-            ./usr/lib/systemd/user/talmo.service ./usr/share/doc/talmo/examples/talmo-system.service; do
+            ./usr/lib/systemd/user/talmo.service ./usr/share/doc/talmo/examples/talmo-system.service \
+            ./usr/lib/talmo/talmo-cat.so; do
   grep -q " $path\$" "$E2E_TMP/contents.txt" || check_fail "the package lacks $path"
 done
 stray=$(awk '{ print $6 }' "$E2E_TMP/contents.txt" | grep -v '^\./usr/' | grep -v '^\./$' || true)

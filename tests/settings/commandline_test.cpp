@@ -89,9 +89,9 @@ TEST(CommandLine, RefusedWithAReason) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText("talmo");
-  for (const char* option : {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--csv OUT.csv",
-                             "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices",
-                             "--help", "--version"})
+  for (const char* option :
+       {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--csv OUT.csv", "--plot OUT.png|OUT.svg",
+        "--release-ptt", "--test-ptt SECONDS", "--list-devices", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
