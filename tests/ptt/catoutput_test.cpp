@@ -166,12 +166,19 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   ASSERT_TRUE(WaitForState(output, TState::kIdle)) << output.Failure();
   EXPECT_EQ(server.Ptt(), "0");
 
-  // The newest wish wins.
+  // The newest wish wins. The worker may pass through the older wishes on the
+  // way, so the rig is read until it settles (a bound for a loaded machine).
   output.SetKeyed(true);
   output.SetKeyed(false);
   output.SetKeyed(true);
   ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
-  EXPECT_EQ(server.Ptt(), "1");
+  std::string ptt = server.Ptt();
+  for (int look = 0; look < 100 && ptt != "1"; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ptt = server.Ptt();
+  }
+  EXPECT_EQ(ptt, "1");
+  EXPECT_EQ(output.State(), TState::kKeyed);
   EXPECT_EQ(output.Failure(), "");
 
   output.Close();
