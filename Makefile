@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames cross-arm64
+.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough cross-arm64
 
 all: build
 
@@ -67,6 +67,13 @@ bench-app: test-deps
 	cmake --build build-bench -j $(JOBS) --target talmo capture_floor talmo_modemlines
 	bench/app/build-base build-bench
 	bench/app/bench-app build-bench
+
+# The audio passed to the radio: its CPU against the floor, and over 200
+# bursts (ten minutes) how the keying leads the audio and the delay holds.
+bench-passthrough: test-deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target talmo capture_floor talmo_modemlines
+	bench/app/bench-passthrough build-bench
 
 # The window program at 20, 25 and 30 frames a second against the floor.
 bench-frames: test-deps

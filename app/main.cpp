@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     case TMode::kReplay: return RunReplayCommand(line);
     case TMode::kListDevices:
       for (const std::string& text : AudioDeviceListLines(ListAudioDevices())) std::puts(text.c_str());
+      // Then where the audio can go on to the radio, each as OUTPUT= takes it.
+      for (const std::string& text : AudioDeviceListLines(ListAudioOutputs(), "OUTPUT=")) std::puts(text.c_str());
       return 0;
     case TMode::kTestPtt: return TestPtt(line);
     case TMode::kWindow: break;

@@ -31,3 +31,12 @@ std::string AudioDeviceValue(const TAudioDevice& device) {
   if (device.Kind == TAudioDevice::TKind::Unknown) return device.Name;
   return std::string(kDefaultValue);
 }
+
+std::optional<TAudioDevice> ParseAudioOutput(std::string_view value) {
+  if (value.empty() || value == kNoAudioOutput) return std::nullopt;
+  return ParseAudioDevice(value);
+}
+
+std::string AudioOutputValue(const std::optional<TAudioDevice>& output) {
+  return output ? AudioDeviceValue(*output) : std::string(kNoAudioOutput);
+}

@@ -14,9 +14,19 @@
 #include "settings/SettingsSource.h"
 #include "station/StationSettings.h"
 
+namespace {
+constexpr unsigned kMsPerDelayStep = 20;
+}  // namespace
+
 int RunReplayCommand(const TCommandLine& line) {
   try {
-    const TReplayOptions options{line.ReplayFile, line.Gain, line.Delay, line.CsvFile, line.PlotFile};
+    const TReplayOptions options{.recording = line.ReplayFile,
+                                 .gain = line.Gain,
+                                 .delay = line.Delay,
+                                 .leadMs = line.LeadMs,
+                                 .txUpMs = line.TxUpMs,
+                                 .csvPath = line.CsvFile,
+                                 .plotPath = line.PlotFile};
     if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
     const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
     if (!source.Readable()) throw EReplayInput(source.Problem);
@@ -24,8 +34,10 @@ int RunReplayCommand(const TCommandLine& line) {
     // The live program's settings, time-out included, or a long transmission
     // would be cut where the live program lets it run, or the other way round.
     // A value the live program would not take is reported as it reports it.
-    const TStationSettings stored = ReadStationSettings(
-        settingsPath, [](const std::string& message) { std::cerr << "talmo: " << message << '\n'; });
+    const auto report = [](const std::string& message) { std::cerr << "talmo: " << message << '\n'; };
+    const TStationSettings stored = ReadStationSettings(settingsPath, report);
+    // The lead the live program would have: its LEAD when it passes the audio on, else none.
+    const TPassThroughSettings& pass = stored.PassThrough;
     TReplayRunSettings run;
     run.threshold = options.gain.value_or(stored.Vox.Gain);
     run.hangTimeMs = HangTimeOfDelay(options.delay.value_or(stored.Vox.Delay));
@@ -37,8 +49,11 @@ int RunReplayCommand(const TCommandLine& line) {
     const TTickTrace trace = RunReplay(std::move(recording), run);
     const std::string shortfall = ShortRecordingWarning(options.recording, claimedS, trace);
     if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
+    const TLeadSettings lead{options.leadMs.value_or(pass.Output ? pass.LeadMs : 0),
+                             options.txUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
     WriteReplayResults(trace, options,
-                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS)}, std::cout);
+                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS), lead},
+                       std::cout);
     return 0;
   } catch (const EReplayInput& error) {
     std::cerr << "talmo: " << error.what() << '\n';

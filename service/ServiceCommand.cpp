@@ -56,8 +56,8 @@ std::unique_ptr<TKeyingOutput> OpenConfiguredOutput(const TCommandLine& line, TC
   if (!source.Readable()) throw std::runtime_error(source.Problem);
   const TStationSettings settings =
       ReadStationSettings(source.Path, [&status](const std::string& text) { status.Say(text); });
-  std::unique_ptr<TKeyingOutput> output = MakeConfiguredOutput(settings.Ptt, port, settings.Vox.ComPort,
-                                                               settings.Vox.BaudRate, CaptureCardOf(settings.Device));
+  std::unique_ptr<TKeyingOutput> output =
+      MakeConfiguredOutput(settings.Ptt, port, settings.Vox.ComPort, settings.Vox.BaudRate, KeyingCardOf(settings));
   output->Open();
   return output;
 }

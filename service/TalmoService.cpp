@@ -27,8 +27,13 @@ int TTalmoService::Start(const TSettingsSource& source, const std::string& logFi
   const TVoxSettings& vox = station_.Settings().Vox;
   status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Gain) + ", hang time " +
               std::to_string(HangTimeOfDelay(vox.Delay)) + " ms, trace " + (vox.TraceEnabled ? "on" : "off"));
+  status_.Say("audio to the radio: " + station_.PassThroughText());
   OpenOutput();
-  return StartCapture();
+  const int status = StartCapture();
+  // A sound output that did not start has said so already, and is looked for.
+  if (status == 0 && station_.PassingAudio() && !station_.SoundOutputDown())
+    status_.Say("sound output started: " + station_.PassThroughText());
+  return status;
 }
 
 void TTalmoService::OpenOutput() {

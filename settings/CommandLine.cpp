@@ -75,6 +75,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       line.Gain = NumberIn(param, reader.ValueOf(param), 0, 100);
     } else if (param == "--delay") {
       line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100);
+    } else if (param == "--lead") {
+      line.LeadMs = NumberIn(param, reader.ValueOf(param), 0, 1000);
+    } else if (param == "--tx-up") {
+      line.TxUpMs = NumberIn(param, reader.ValueOf(param), 0, 2000);
     } else if (param == "--csv") {
       line.CsvFile = reader.ValueOf(param);
     } else if (param == "--plot") {
@@ -83,9 +87,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       throw ECommandLine{"unknown option " + param};
     }
   }
-  const bool replayValues = line.Gain || line.Delay || !line.CsvFile.empty() || !line.PlotFile.empty();
+  const bool replayValues =
+      line.Gain || line.Delay || line.LeadMs || line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
   if (replayValues && line.Mode != TMode::kReplay)
-    throw ECommandLine{"--gain, --delay, --csv and --plot go with --replay"};
+    throw ECommandLine{"--gain, --delay, --lead, --tx-up, --csv and --plot go with --replay"};
   return line;
 }
 
@@ -98,7 +103,9 @@ std::string UsageText(const std::string& program) {
          "       " +
          program +
          " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
-         "                                     where a recording would key, as text, table and picture\n"
+         "                    [--lead MS] [--tx-up MS]\n"
+         "                                     where a recording would key, as text, table and picture, and how\n"
+         "                                     much speech a radio that takes MS to switch would lose\n"
          "       " +
          program +
          " --release-ptt [-F file]   put the keying output in its idle state\n"
@@ -107,7 +114,7 @@ std::string UsageText(const std::string& program) {
          " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
          "       " +
          program +
-         " --list-devices            the sound devices [AUDIO] DEVICE can name\n"
+         " --list-devices            the sound devices [AUDIO] DEVICE and OUTPUT can name\n"
          "       " +
          program +
          " --help | --version\n"

@@ -102,7 +102,11 @@ void TTalmoForm::CreateControls() {
 }
 
 void TTalmoForm::ConnectHandlers() {
-  Panel.OnEvent = [this](const TVoxEventRecord& record) { ShowTimeoutNotice(record.Event); };
+  Panel.OnEvent = [this](const TVoxEventRecord& record) {
+    ShowTimeoutNotice(record.Event);
+    // The radio's sound output going and coming back is told as the capture's is.
+    if (record.Event == TVoxEvent::kSinkLost || record.Event == TVoxEvent::kSinkBack) TellCapture(record.Detail);
+  };
   TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};

@@ -46,6 +46,8 @@ void TTalmoForm::FormCreate() {
   LED->SetOffColor2(clGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
+  // A sound output to the radio that did not start: the lamp says so from the start.
+  if (Station.SoundOutputDown()) Panel.ShowKeyingState();
 }
 
 // The settings file, once: the positions of the two bars, [PTT] and [AUDIO].

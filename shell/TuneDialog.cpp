@@ -101,12 +101,13 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   connect(delay_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
   summary_ = new QLabel(this);
+  loss_ = new QLabel(this);
   note_ = new QLabel(this);
   error_ = new QLabel(this);
   error_->setStyleSheet("color: #b00000");
   error_->setWordWrap(true);
   error_->setVisible(false);
-  for (QLabel* label : {summary_, note_, error_}) {
+  for (QLabel* label : {summary_, loss_, note_, error_}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(label);
   }
@@ -236,7 +237,17 @@ void TTuneDialog::Replay() {
   run.timeOutS = unsigned(std::max(timeOutS_, 0));
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)));
+  std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
+  QStringList lines;
+  for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
+  loss_->setText(lines.join('\n'));
+  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)),
+              std::move(losses));
+}
+
+void TTuneDialog::SetLead(const TLeadSettings& Lead) {
+  lead_ = Lead;
+  Replay();
 }
 
 void TTuneDialog::ShowError(const QString& Text) {
@@ -245,8 +256,9 @@ void TTuneDialog::ShowError(const QString& Text) {
 }
 
 std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources,
-                                          const TTuneRunner& Run) {
+                                          const TTuneRunner& Run, const TLeadSettings& Lead) {
   TTuneDialog dialog(Current, TimeOutS, std::move(Sources), Parent);
+  dialog.SetLead(Lead);
   const int result = Run ? Run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Values();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/AudioSource.h"
+#include "replay/SpeechLoss.h"
 
 class QLabel;
 class QProgressBar;
@@ -52,6 +53,9 @@ class TTuneDialog : public QDialog {
   ~TTuneDialog() override;
 
   TTuneValues Values() const;
+  // The lead and the radio's switching time the lost speech of each span is
+  // reckoned with (none and 150 ms until set); the take runs again.
+  void SetLead(const TLeadSettings& Lead);
   // Its Trace() is the replay of the take on show.
   TTunePlot* Plot() const { return plot_; }
   bool IsRecording() const { return recorder_ != nullptr; }
@@ -65,6 +69,8 @@ class TTuneDialog : public QDialog {
   QLabel* DelayText() const { return delayText_; }
   QLabel* SummaryText() const { return summary_; }
   QLabel* NoteText() const { return note_; }
+  // "span 1: 0 ms of speech lost (without lead: 180 ms)", a line per span.
+  QLabel* LossText() const { return loss_; }
   QLabel* ErrorText() const { return error_; }
   QPushButton* ApplyButton() const { return apply_; }
   QPushButton* CancelButton() const { return cancel_; }
@@ -106,6 +112,8 @@ class TTuneDialog : public QDialog {
   QLabel* delayText_ = nullptr;
   QLabel* summary_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* loss_ = nullptr;
+  TLeadSettings lead_;
   QLabel* error_ = nullptr;
   QPushButton* apply_ = nullptr;
   QPushButton* cancel_ = nullptr;
@@ -117,4 +125,4 @@ using TTuneRunner = std::function<int(TTuneDialog&)>;
 
 // The chosen Gain and Delay on "Apply", nothing on "Cancel".
 std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources = {},
-                                          const TTuneRunner& Run = nullptr);
+                                          const TTuneRunner& Run = nullptr, const TLeadSettings& Lead = {});

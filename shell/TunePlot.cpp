@@ -8,9 +8,10 @@ TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void TTunePlot::Show(TTickTrace Trace, const std::string& Title) {
+void TTunePlot::Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses) {
   trace_ = std::move(Trace);
   title_ = Title;
+  losses_ = std::move(Losses);
   update();
 }
 
@@ -22,7 +23,9 @@ QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
 void TTunePlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (trace_) {
-    TLevelPlot(*trace_, title_, size()).Paint(painter);
+    TLevelPlot plot(*trace_, title_, size());
+    plot.MarkLosses(losses_);
+    plot.Paint(painter);
     return;
   }
   painter.fillRect(rect(), QColor(TLevelPlot::kBackground));

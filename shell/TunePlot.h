@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "replay/SpeechLoss.h"
 #include "replay/TickTrace.h"
 
 class TTunePlot : public QWidget {
@@ -14,7 +15,8 @@ class TTunePlot : public QWidget {
  public:
   explicit TTunePlot(QWidget* Parent = nullptr);
 
-  void Show(TTickTrace Trace, const std::string& Title);
+  // Losses: the speech the radio would not send, marked on the plot.
+  void Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses = {});
   // What the plot shows; nothing before the first take.
   const std::optional<TTickTrace>& Trace() const { return trace_; }
 
@@ -27,4 +29,5 @@ class TTunePlot : public QWidget {
  private:
   std::optional<TTickTrace> trace_;
   std::string title_;
+  std::vector<TSpeechLoss> losses_;
 };

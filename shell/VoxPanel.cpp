@@ -65,8 +65,11 @@ void TVoxPanel::ShowFrame() {
 
 void TVoxPanel::ShowKeyingState() {
   ShowLedLook();
-  const std::string hint =
-      station_->Core().LockedOut() ? "Transmit time-out: waiting for quiet, or a mute of at least 1 s" : OutputHint();
+  std::string hint = OutputHint();
+  if (station_->Core().LockedOut())
+    hint = "Transmit time-out: waiting for quiet, or a mute of at least 1 s";
+  else if (station_->SoundOutputDown())
+    hint = station_->SoundOutputWhy() + ": keying waits for it";
   p_.LED.setToolTip(QString::fromStdString(hint));
 }
 
@@ -80,6 +83,10 @@ void TVoxPanel::ShowLedLook() {
   if (core.LockedOut()) {
     ShowLook(p_.LED, kLockedOutLook);
     p_.LED.SetOn(true);
+  } else if (station_->SoundOutputDown()) {
+    // Nothing keys while the radio's sound output is away: yellow, lit, with the reason as its hint.
+    ShowLook(p_.LED, kUnavailableLook);
+    p_.LED.SetOn(true);
   } else if (warning || (keyed && station_->Keying().OutputState() != TKeyingOutput::TState::kKeyed)) {
     ShowLook(p_.LED, kUnavailableLook);
   } else {
@@ -87,7 +94,10 @@ void TVoxPanel::ShowLedLook() {
   }
 }
 
-std::string TVoxPanel::OutputHint() const { return station_->Output().Describe(); }
+std::string TVoxPanel::OutputHint() const {
+  if (!station_->PassingAudio()) return station_->Output().Describe();
+  return station_->Output().Describe() + "; audio to " + station_->PassThroughText();
+}
 
 void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
   if (OnEvent) OnEvent(record);
@@ -99,7 +109,8 @@ void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
       // While the warning blinks, the blink owns the lamp's on and off.
       if (!timerWarningBlink_.Enabled()) p_.LED.SetOn(record.Event == TVoxEvent::kKeyed && core.Keyed());
       break;
-    case TVoxEvent::kLockoutEnded: p_.LED.SetOn(core.Keyed()); break;
+    case TVoxEvent::kLockoutEnded:
+    case TVoxEvent::kSinkBack: p_.LED.SetOn(core.Keyed()); break;
     default: break;
   }
   ShowKeyingState();

@@ -9,8 +9,9 @@
 // transmitter that is not: green while keyed and the output took it, yellow
 // while the VOX would key but the output has not keyed (not available, not
 // answering yet, or watch only), blinking yellow in the last 15 s before the
-// transmit time-out, red and yellow while locked out after it. Mute mode owns
-// the lamp's look while mute is on.
+// transmit time-out, red and yellow while locked out after it, lit yellow
+// while the sound output that carries the audio to the radio is away (the
+// hint says why). Mute mode owns the lamp's look while mute is on.
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +62,8 @@ class TVoxPanel final : public TVoxListener {
   // Brings the lamp's colours and hint in line with the station.
   void ShowKeyingState();
   void ShowLedLook();
-  // The lamp's hint: the output and what it does now, in the output's words.
+  // The lamp's hint: the output and what it does now, in the output's words,
+  // and where the audio goes with its lead.
   std::string OutputHint() const;
 
  private:
