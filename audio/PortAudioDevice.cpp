@@ -1,5 +1,7 @@
 #include "audio/PortAudioDevice.h"
 
+#include <algorithm>
+
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <jack/jack.h>
@@ -44,4 +46,53 @@ TPulseDeviceScope::~TPulseDeviceScope() {
     setenv(variable_, old_->c_str(), 1);
   else
     unsetenv(variable_);
+}
+
+TPortAudioTarget::TPortAudioTarget(const TAudioDevice& device, TDirection direction, PaTime bufferLatency,
+                                   std::chrono::milliseconds lookLimit)
+    : direction_(direction) {
+  const bool playback = direction == TDirection::kPlayback;
+  parameters_.channelCount = 1;
+  parameters_.sampleFormat = paFloat32;
+  parameters_.device = paNoDevice;
+  parameters_.suggestedLatency = bufferLatency;
+  switch (device.Kind) {
+    case TAudioDevice::TKind::Default: UseDefaultDevice(bufferLatency); break;
+    case TAudioDevice::TKind::Alsa:
+      if (AlsaDeviceOpens(device.Name, playback)) UseAlsaDevice(device.Name);
+      break;
+    case TAudioDevice::TKind::Pulse:
+      watch_ = std::make_unique<TAudioDeviceWatch>();
+      if (watch_->Start(device.Name, lookLimit,
+                        playback ? TAudioDeviceWatch::TKind::kSink : TAudioDeviceWatch::TKind::kSource)) {
+        pulseDevice_ = device.Name;
+        UseAlsaDevice(kPulseAlsaDevice);
+      }
+      break;
+    case TAudioDevice::TKind::Unknown: break;
+  }
+}
+
+std::unique_ptr<TPulseDeviceScope> TPortAudioTarget::PulseScope() const {
+  return std::make_unique<TPulseDeviceScope>(
+      direction_ == TDirection::kPlayback ? kPulseSinkVariable : kPulseSourceVariable, pulseDevice_);
+}
+
+void TPortAudioTarget::UseDefaultDevice(PaTime bufferLatency) {
+  const bool playback = direction_ == TDirection::kPlayback;
+  const PaDeviceIndex device = playback ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+  if (device == paNoDevice) return;
+  if (const PaDeviceInfo* info = Pa_GetDeviceInfo(device)) {
+    parameters_.device = device;
+    parameters_.suggestedLatency =
+        std::max(playback ? info->defaultLowOutputLatency : info->defaultLowInputLatency, bufferLatency);
+  }
+}
+
+void TPortAudioTarget::UseAlsaDevice(const std::string& deviceString) {
+  deviceString_ = deviceString;
+  PaAlsa_InitializeStreamInfo(&alsaInfo_);
+  alsaInfo_.deviceString = deviceString_.c_str();
+  parameters_.device = paUseHostApiSpecificDeviceSpecification;
+  parameters_.hostApiSpecificStreamInfo = &alsaInfo_;
 }

@@ -4,8 +4,16 @@
 // string, and a sound server device named in the environment while ALSA's
 // pulse device connects.
 
+#include <pa_linux_alsa.h>
+#include <portaudio.h>
+
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "audio/AudioDeviceWatch.h"
+#include "engine/AudioDevice.h"
 
 // ALSA's device that reaches the sound server; its client takes the source
 // from PULSE_SOURCE and the sink from PULSE_SINK when it connects.
@@ -37,4 +45,39 @@ class TPulseDeviceScope {
   const char* variable_;
   bool active_;
   std::optional<std::string> old_;
+};
+
+// The stream parameters for a device, one way or the other, with what they
+// point to: the default device, an ALSA device string, or a sound server's
+// source or sink through ALSA's pulse device, watched so that a recording or
+// playback that loses it ends rather than follow the server elsewhere.
+class TPortAudioTarget {
+ public:
+  enum class TDirection { kCapture, kPlayback };
+
+  // bufferLatency: the stream's buffer; lookLimit: how long looking for a
+  // sound server device may hold up the caller.
+  TPortAudioTarget(const TAudioDevice& device, TDirection direction, PaTime bufferLatency,
+                   std::chrono::milliseconds lookLimit);
+  TPortAudioTarget(const TPortAudioTarget&) = delete;
+  TPortAudioTarget& operator=(const TPortAudioTarget&) = delete;
+
+  // False when the device is not there now.
+  bool Reachable() const { return parameters_.device != paNoDevice; }
+  const PaStreamParameters* Parameters() const { return &parameters_; }
+  // Names the sound server device in the environment while the stream opens.
+  std::unique_ptr<TPulseDeviceScope> PulseScope() const;
+  // The watch on the sound server device, for the stream to keep.
+  std::unique_ptr<TAudioDeviceWatch> TakeWatch() { return std::move(watch_); }
+
+ private:
+  void UseDefaultDevice(PaTime bufferLatency);
+  void UseAlsaDevice(const std::string& deviceString);
+
+  TDirection direction_;
+  PaStreamParameters parameters_{};
+  PaAlsaStreamInfo alsaInfo_{};
+  std::string deviceString_;
+  std::optional<std::string> pulseDevice_;
+  std::unique_ptr<TAudioDeviceWatch> watch_;
 };

@@ -15,62 +15,6 @@ namespace {
 // How long looking for a sound server sink may hold up the window.
 constexpr std::chrono::milliseconds kSinkLookLimit{500};
 
-// The stream parameters for an output device, with what they point to.
-class TOutputTarget {
- public:
-  explicit TOutputTarget(const TAudioDevice& device) {
-    parameters_.channelCount = 1;
-    parameters_.sampleFormat = paFloat32;
-    parameters_.device = paNoDevice;
-    parameters_.suggestedLatency = TPortAudioSink::kBufferLatency;
-    switch (device.Kind) {
-      case TAudioDevice::TKind::Default: UseDefaultOutput(); break;
-      case TAudioDevice::TKind::Alsa:
-        if (AlsaDeviceOpens(device.Name, true)) UseAlsaDevice(device.Name);
-        break;
-      case TAudioDevice::TKind::Pulse:
-        watch_ = std::make_unique<TAudioDeviceWatch>();
-        if (watch_->Start(device.Name, kSinkLookLimit, TAudioDeviceWatch::TKind::kSink)) {
-          pulseSink_ = device.Name;
-          UseAlsaDevice(kPulseAlsaDevice);
-        }
-        break;
-      case TAudioDevice::TKind::Unknown: break;
-    }
-  }
-  TOutputTarget(const TOutputTarget&) = delete;
-  TOutputTarget& operator=(const TOutputTarget&) = delete;
-
-  bool Reachable() const { return parameters_.device != paNoDevice; }
-  const PaStreamParameters* Parameters() const { return &parameters_; }
-  const std::optional<std::string>& PulseSink() const { return pulseSink_; }
-  std::unique_ptr<TAudioDeviceWatch> TakeWatch() { return std::move(watch_); }
-
- private:
-  void UseDefaultOutput() {
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice) return;
-    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(device)) {
-      parameters_.device = device;
-      parameters_.suggestedLatency = std::max(info->defaultLowOutputLatency, TPortAudioSink::kBufferLatency);
-    }
-  }
-
-  void UseAlsaDevice(const std::string& deviceString) {
-    deviceString_ = deviceString;
-    PaAlsa_InitializeStreamInfo(&alsaInfo_);
-    alsaInfo_.deviceString = deviceString_.c_str();
-    parameters_.device = paUseHostApiSpecificDeviceSpecification;
-    parameters_.hostApiSpecificStreamInfo = &alsaInfo_;
-  }
-
-  PaStreamParameters parameters_{};
-  PaAlsaStreamInfo alsaInfo_{};
-  std::string deviceString_;
-  std::optional<std::string> pulseSink_;
-  std::unique_ptr<TAudioDeviceWatch> watch_;
-};
-
 constexpr double kNsPerSecond = 1e9;
 }  // namespace
 
@@ -93,14 +37,15 @@ void TPortAudioSink::Close() {
 
 bool TPortAudioSink::Start(TFillHandler handler, void* context) {
   if (!initialized_ || stream_ || !handler) return false;
-  TOutputTarget target(Device());
+  TPortAudioTarget target(Device(), TPortAudioTarget::TDirection::kPlayback, TPortAudioSink::kBufferLatency,
+                          kSinkLookLimit);
   if (!target.Reachable()) return false;
   watch_ = target.TakeWatch();
   handler_ = handler;
   context_ = context;
   ended_ = false;
   {
-    const TPulseDeviceScope sink(kPulseSinkVariable, target.PulseSink());
+    const auto sink = target.PulseScope();
     if (Pa_OpenStream(&stream_, nullptr, target.Parameters(), kSampleRate, kFramesPerBlock, paNoFlag, &Callback,
                       this) != paNoError) {
       stream_ = nullptr;

@@ -27,64 +27,6 @@ constexpr unsigned long kFramesPerRead = 4096;
 // How long looking for a sound server source may hold up the window.
 constexpr std::chrono::milliseconds kSourceLookLimit{500};
 
-// The stream parameters for a device, with what they point to.
-class TInputTarget {
- public:
-  explicit TInputTarget(const TAudioDevice& device) {
-    parameters_.channelCount = 1;
-    parameters_.sampleFormat = paFloat32;
-    parameters_.device = paNoDevice;
-    switch (device.Kind) {
-      case TAudioDevice::TKind::Default: UseDefaultInput(); break;
-      case TAudioDevice::TKind::Alsa:
-        if (AlsaDeviceOpens(device.Name, false)) UseAlsaDevice(device.Name);
-        break;
-      case TAudioDevice::TKind::Pulse:
-        watch_ = std::make_unique<TAudioDeviceWatch>();
-        if (watch_->Start(device.Name, kSourceLookLimit)) {
-          pulseSource_ = device.Name;
-          UseAlsaDevice(kPulseAlsaDevice);
-        }
-        break;
-      case TAudioDevice::TKind::Unknown: break;
-    }
-  }
-  TInputTarget(const TInputTarget&) = delete;
-  TInputTarget& operator=(const TInputTarget&) = delete;
-
-  // False when the device is not there now.
-  bool Reachable() const { return parameters_.device != paNoDevice; }
-  const PaStreamParameters* Parameters() const { return &parameters_; }
-  const std::optional<std::string>& PulseSource() const { return pulseSource_; }
-  // The watch on the sound server source, for the recording to keep.
-  std::unique_ptr<TAudioDeviceWatch> TakeWatch() { return std::move(watch_); }
-
- private:
-  void UseDefaultInput() {
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice) return;
-    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(device)) {
-      parameters_.device = device;
-      parameters_.suggestedLatency = std::max(info->defaultLowInputLatency, kBufferLatency);
-    }
-  }
-
-  void UseAlsaDevice(const std::string& deviceString) {
-    deviceString_ = deviceString;
-    PaAlsa_InitializeStreamInfo(&alsaInfo_);
-    alsaInfo_.deviceString = deviceString_.c_str();
-    parameters_.device = paUseHostApiSpecificDeviceSpecification;
-    parameters_.hostApiSpecificStreamInfo = &alsaInfo_;
-    parameters_.suggestedLatency = kBufferLatency;
-  }
-
-  PaStreamParameters parameters_{};
-  PaAlsaStreamInfo alsaInfo_{};
-  std::string deviceString_;
-  std::optional<std::string> pulseSource_;
-  std::unique_ptr<TAudioDeviceWatch> watch_;
-};
-
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 }  // namespace
 
@@ -107,21 +49,21 @@ void TPortAudioSource::Close() {
 
 bool TPortAudioSource::CanRecord() {
   if (!initialized_) return false;
-  const TInputTarget target(Device());
+  TPortAudioTarget target(Device(), TPortAudioTarget::TDirection::kCapture, kBufferLatency, kSourceLookLimit);
   if (!target.Reachable()) return false;
-  const TPulseDeviceScope source(kPulseSourceVariable, target.PulseSource());
+  const auto source = target.PulseScope();
   return Pa_IsFormatSupported(target.Parameters(), nullptr, kSampleRate) == paFormatIsSupported;
 }
 
 bool TPortAudioSource::Start(TBlockHandler handler, void* context) {
   if (!initialized_ || stream_ || !handler) return false;
-  TInputTarget target(Device());
+  TPortAudioTarget target(Device(), TPortAudioTarget::TDirection::kCapture, kBufferLatency, kSourceLookLimit);
   if (!target.Reachable()) return false;
   watch_ = target.TakeWatch();
   handler_ = handler;
   context_ = context;
   {
-    const TPulseDeviceScope source(kPulseSourceVariable, target.PulseSource());
+    const auto source = target.PulseScope();
     const auto framesPerPeriod = static_cast<unsigned long>(kSampleRate / kPeriodsPerSecond);
     if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, kSampleRate, framesPerPeriod, paNoFlag, nullptr,
                       nullptr) != paNoError) {
