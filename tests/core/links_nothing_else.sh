@@ -19,8 +19,10 @@ for binary in "$@"; do
   else
     libs=$(ldd "$binary")
   fi
-  echo "$libs" | grep -q 'libstdc++' || { echo "$binary: ldd read no libraries: $libs"; exit 1; }
-  if echo "$libs" | grep -E "$forbidden"; then
+  # Here-strings, not pipes: grep -q stops at its first match, and under
+  # pipefail the writer's broken pipe would fail a list that passed.
+  grep -q 'libstdc++' <<<"$libs" || { echo "$binary: ldd read no libraries: $libs"; exit 1; }
+  if grep -E "$forbidden" <<<"$libs"; then
     echo "FAIL: $binary links a library the core must not need"
     exit 1
   fi
