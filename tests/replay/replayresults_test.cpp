@@ -21,7 +21,10 @@ TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
   const TReplayOptions options{.recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
   std::ostringstream out;
   WriteReplayResults(KeyedInTheMiddle(), options, {10, 1000, 0}, out);
-  EXPECT_EQ(out.str(), "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n");
+  // The span's speech lost: no lead, a radio that switches in 150 ms, and no step loud on its own.
+  EXPECT_EQ(out.str(),
+            "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n"
+            "span 1: 150 ms of speech lost (without lead: 150 ms)\n");
   const std::string csv = FileText(folder / "ticks.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "time_s,level,threshold,keyed");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 301);
