@@ -218,6 +218,7 @@ bool TStation::StartTestTone(std::string* why) {
   };
   if (!PassingAudio()) return refuse("No sound output: the audio goes nowhere");
   if (SoundOutputDown()) return refuse(SoundOutputWhy());
+  if (core_.AudioOutputDown()) return refuse("The sound output to the radio is not available");
   if (keyingStopped_ || core_.IsShutDown()) return refuse("Keying has stopped");
   if (core_.LockedOut()) return refuse("Transmit time-out: waiting for quiet");
   if (core_.ReleasingAtOnce()) return refuse(core_.Muted() ? "Muted" : "Keying is inhibited");
