@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps configure build run test bench fuzz clean package bench-app bench-frames bench-web
+.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough bench-web cross-arm64
 
 all: build
 
@@ -15,6 +15,10 @@ deps:
 
 test-deps:
 	./scripts/install-deps --test
+
+# The arm64 cross tool chain, qemu and the arm64 libraries, beside the test level.
+cross-arm64-deps:
+	./scripts/install-deps --test --cross-arm64
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -64,6 +68,13 @@ bench-app: test-deps
 	bench/app/build-base build-bench
 	bench/app/bench-app build-bench
 
+# The audio passed to the radio: its CPU against the floor, and over 200
+# bursts (ten minutes) how the keying leads the audio and the delay holds.
+bench-passthrough: test-deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target talmo capture_floor talmo_modemlines
+	bench/app/bench-passthrough build-bench
+
 # The window program at 20, 25 and 30 frames a second against the floor.
 bench-frames: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
@@ -76,3 +87,9 @@ bench-web: test-deps
 	cmake -S . -B build-bench-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=ON
 	cmake --build build-bench-web -j $(JOBS) --target talmo talmo_web_server talmo_modemlines
 	bench/web/bench-web build-bench-web
+
+# The program for 64-bit ARM (a Raspberry Pi): built with the cross compiler in
+# build-arm64, its unit tests run under qemu, replays compared byte for byte
+# with this machine's build, and build-arm64/talmo_<version>_arm64.deb.
+cross-arm64: cross-arm64-deps
+	BUILD_TYPE=$(BUILD_TYPE) ./scripts/cross-arm64 $(BUILD_DIR) build-arm64 $(JOBS)

@@ -17,9 +17,7 @@ void TAboutDlg::SetIcon(const QIcon& Picture) { icon_ = Picture; }
 
 TAboutBox* TAboutDlg::Box() const { return showings_.empty() ? nullptr : showings_.back()->box; }
 
-const TTimer* TAboutDlg::CloseTimer() const {
-  return showings_.empty() ? nullptr : showings_.back()->closeTimer.get();
-}
+const TTimer* TAboutDlg::CloseTimer() const { return showings_.empty() ? nullptr : showings_.back()->closeTimer.get(); }
 
 void TAboutDlg::Execute() {
   // The box outlives the showing, so its timer is gone before the box is freed.

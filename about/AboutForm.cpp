@@ -1,9 +1,9 @@
 #include "about/AboutForm.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>

@@ -8,6 +8,7 @@
 #include "service/ServiceCommand.h"
 #include "settings/CommandLine.h"
 #include "settings/ConfigPath.h"
+#include "shell/DisplayCheck.h"
 #include "shell/WindowCommand.h"
 #include "stats/StatsReport.h"
 
@@ -33,10 +34,16 @@ int main(int argc, char** argv) {
     case TMode::kReplay: return RunReplayCommand(line);
     case TMode::kListDevices:
       for (const std::string& text : AudioDeviceListLines(ListAudioDevices())) std::puts(text.c_str());
+      // Then where the audio can go on to the radio, each as OUTPUT= takes it.
+      for (const std::string& text : AudioDeviceListLines(ListAudioOutputs(), "OUTPUT=")) std::puts(text.c_str());
       return 0;
     case TMode::kTestPtt: return TestPtt(line);
     case TMode::kStats: return PrintStats(ConfigFilePath(line.Params, WorkingDirectory()));
     case TMode::kWindow: break;
+  }
+  if (NoDisplayNamed()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, kNoDisplayText);
+    return 1;
   }
   return RunWindow(argc, argv, line);
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/AudioDevice.h"
 #include "audio/AudioDevicePulse.h"
+#include "engine/AudioDevice.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct TFreePcmInfo {
   void operator()(snd_pcm_info_t* info) const { snd_pcm_info_free(info); }
 };
 
-void AddCardCaptureChoices(int card, std::vector<TAudioDeviceChoice>& choices) {
+void AddCardChoices(int card, snd_pcm_stream_t stream, std::vector<TAudioDeviceChoice>& choices) {
   snd_ctl_t* opened = nullptr;
   if (snd_ctl_open(&opened, ("hw:" + std::to_string(card)).c_str(), 0) < 0) return;
   std::unique_ptr<snd_ctl_t, TCloseControl> control(opened);
@@ -42,11 +42,11 @@ void AddCardCaptureChoices(int card, std::vector<TAudioDeviceChoice>& choices) {
   for (int device = -1; snd_ctl_pcm_next_device(opened, &device) >= 0 && device >= 0;) {
     snd_pcm_info_set_device(pcmInfo, unsigned(device));
     snd_pcm_info_set_subdevice(pcmInfo, 0);
-    snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_CAPTURE);
-    if (snd_ctl_pcm_info(opened, pcmInfo) < 0) continue;  // playback only
-    choices.push_back({AudioDeviceValue({TAudioDevice::TKind::Alsa,
-                                         "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
-                       cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
+    snd_pcm_info_set_stream(pcmInfo, stream);
+    if (snd_ctl_pcm_info(opened, pcmInfo) < 0) continue;  // not this way
+    choices.push_back(
+        {AudioDeviceValue({TAudioDevice::TKind::Alsa, "plughw:CARD=" + id + ",DEV=" + std::to_string(device)}),
+         cardName + ": " + snd_pcm_info_get_name(pcmInfo)});
   }
 }
 
@@ -54,7 +54,27 @@ void AddCardCaptureChoices(int card, std::vector<TAudioDeviceChoice>& choices) {
 
 std::vector<TAudioDeviceChoice> AlsaCaptureChoices() {
   std::vector<TAudioDeviceChoice> choices;
-  for (int card = -1; snd_card_next(&card) >= 0 && card >= 0;) AddCardCaptureChoices(card, choices);
+  for (int card = -1; snd_card_next(&card) >= 0 && card >= 0;) AddCardChoices(card, SND_PCM_STREAM_CAPTURE, choices);
+  return choices;
+}
+
+std::vector<TAudioDeviceChoice> AlsaPlaybackChoices() {
+  std::vector<TAudioDeviceChoice> choices;
+  for (int card = -1; snd_card_next(&card) >= 0 && card >= 0;) AddCardChoices(card, SND_PCM_STREAM_PLAYBACK, choices);
+  return choices;
+}
+
+std::vector<TAudioDeviceChoice> PulseSinkChoices() {
+  std::vector<TAudioDeviceChoice> choices;
+  for (const TPulseSource& sink : PulseSinks(kListLimit).value_or(std::vector<TPulseSource>{}))
+    choices.push_back({AudioDeviceValue({TAudioDevice::TKind::Pulse, sink.Name}), sink.Description});
+  return choices;
+}
+
+std::vector<TAudioDeviceChoice> ListAudioOutputs() {
+  std::vector<TAudioDeviceChoice> choices{{AudioOutputValue(std::nullopt), "none: the program only listens"},
+                                          {AudioOutputValue(TAudioDevice{}), "the system's default output"}};
+  for (auto part : {AlsaPlaybackChoices(), PulseSinkChoices()}) choices.insert(choices.end(), part.begin(), part.end());
   return choices;
 }
 
@@ -72,12 +92,13 @@ std::vector<TAudioDeviceChoice> ListAudioDevices() {
   return choices;
 }
 
-std::vector<std::string> AudioDeviceListLines(const std::vector<TAudioDeviceChoice>& choices) {
+std::vector<std::string> AudioDeviceListLines(const std::vector<TAudioDeviceChoice>& choices,
+                                              const std::string& prefix) {
   std::size_t width = 0;
   for (const auto& choice : choices) width = std::max(width, choice.Value.size());
   std::vector<std::string> lines;
   for (const auto& choice : choices) {
-    std::string line = choice.Value;
+    std::string line = prefix + choice.Value;
     if (!choice.Description.empty()) line += std::string(width - choice.Value.size() + 2, ' ') + choice.Description;
     lines.push_back(std::move(line));
   }

@@ -1,7 +1,9 @@
 #pragma once
 // Every sound input the settings can name, for "talmo --list-devices" and the
 // sound settings dialog: the default input, each capture device of each ALSA
-// card, and each source of the sound server, monitors included.
+// card, and each source of the sound server, monitors included. And every
+// sound output the audio can go on to the radio by: none, the default
+// output, each playback device of each ALSA card, each sink of the server.
 
 #include <string>
 #include <vector>
@@ -23,5 +25,13 @@ std::vector<TAudioDeviceChoice> AlsaCaptureChoices();
 // The sound server's sources; none when no server answers.
 std::vector<TAudioDeviceChoice> PulseSourceChoices();
 
+// NONE first, then DEFAULT, the ALSA cards' playback devices and the sound
+// server's sinks: the values OUTPUT takes.
+std::vector<TAudioDeviceChoice> ListAudioOutputs();
+std::vector<TAudioDeviceChoice> AlsaPlaybackChoices();
+std::vector<TAudioDeviceChoice> PulseSinkChoices();
+
 // One line per choice: the value, then its description, in aligned columns.
-std::vector<std::string> AudioDeviceListLines(const std::vector<TAudioDeviceChoice>& choices);
+// prefix goes before each value ("OUTPUT=" for the outputs).
+std::vector<std::string> AudioDeviceListLines(const std::vector<TAudioDeviceChoice>& choices,
+                                              const std::string& prefix = "");

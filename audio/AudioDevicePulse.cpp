@@ -36,15 +36,30 @@ void OnSource(pa_context*, const pa_source_info* info, int eol, void* data) {
                            info->monitor_of_sink != PA_INVALID_INDEX});
 }
 
+void OnSink(pa_context*, const pa_sink_info* info, int eol, void* data) {
+  auto* list = static_cast<TSourceList*>(data);
+  if (eol != 0) {
+    list->Done = true;
+    list->Failed = eol < 0;
+    return;
+  }
+  list->Sources.push_back({info->name ? info->name : "", info->description ? info->description : "", false});
+}
+
 // One private main loop, run on the caller's thread only until the deadline.
 class TPulseQuestion {
  public:
   explicit TPulseQuestion(std::chrono::milliseconds limit) : deadline_(TClock::now() + limit) {}
 
-  std::optional<std::vector<TPulseSource>> Sources() {
+  std::optional<std::vector<TPulseSource>> Sources() { return List(false); }
+  std::optional<std::vector<TPulseSource>> Sinks() { return List(true); }
+
+ private:
+  std::optional<std::vector<TPulseSource>> List(bool sinks) {
     if (!Connect()) return std::nullopt;
     TSourceList list;
-    pa_operation* operation = pa_context_get_source_info_list(context_.get(), &OnSource, &list);
+    pa_operation* operation = sinks ? pa_context_get_sink_info_list(context_.get(), &OnSink, &list)
+                                    : pa_context_get_source_info_list(context_.get(), &OnSource, &list);
     if (!operation) return std::nullopt;
     while (!list.Done && Step()) {
     }
@@ -54,13 +69,11 @@ class TPulseQuestion {
     return std::move(list.Sources);
   }
 
- private:
   bool Connect() {
     if (!loop_) return false;
     context_.reset(pa_context_new(pa_mainloop_get_api(loop_.get()), "TALMO"));
     // Never start a server of our own: no server means no sources.
-    if (!context_ || pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      return false;
+    if (!context_ || pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_.get());
       if (state == PA_CONTEXT_READY) return true;
@@ -88,8 +101,12 @@ std::optional<std::vector<TPulseSource>> PulseSources(std::chrono::milliseconds 
   return TPulseQuestion(limit).Sources();
 }
 
+std::optional<std::vector<TPulseSource>> PulseSinks(std::chrono::milliseconds limit) {
+  return TPulseQuestion(limit).Sinks();
+}
+
 bool PulseSourceExists(const std::string& name, std::chrono::milliseconds limit) {
   const auto sources = PulseSources(limit);
-  return sources && std::any_of(sources->begin(), sources->end(),
-                                [&](const TPulseSource& s) { return s.Name == name; });
+  return sources &&
+         std::any_of(sources->begin(), sources->end(), [&](const TPulseSource& s) { return s.Name == name; });
 }

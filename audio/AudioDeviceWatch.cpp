@@ -21,8 +21,9 @@ bool TAudioDeviceWatch::WaitLocked(TDone done, std::chrono::steady_clock::time_p
   return true;
 }
 
-bool TAudioDeviceWatch::Start(const std::string& source, std::chrono::milliseconds limit) {
+bool TAudioDeviceWatch::Start(const std::string& name, std::chrono::milliseconds limit, TKind kind) {
   Stop();
+  kind_ = kind;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   gone_ = false;
   index_ = PA_INVALID_INDEX;
@@ -51,9 +52,12 @@ bool TAudioDeviceWatch::Start(const std::string& source, std::chrono::millisecon
       deadline);
   if (found && pa_context_get_state(context_) == PA_CONTEXT_READY) {
     // Listening first, then looking: a removal after the look is heard.
-    if (pa_operation* o = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr))
+    const bool sink = kind == TKind::kSink;
+    if (pa_operation* o = pa_context_subscribe(context_, sink ? PA_SUBSCRIPTION_MASK_SINK : PA_SUBSCRIPTION_MASK_SOURCE,
+                                               nullptr, nullptr))
       pa_operation_unref(o);
-    pa_operation* look = pa_context_get_source_info_by_name(context_, source.c_str(), &OnSource, this);
+    pa_operation* look = sink ? pa_context_get_sink_info_by_name(context_, name.c_str(), &OnSink, this)
+                              : pa_context_get_source_info_by_name(context_, name.c_str(), &OnSource, this);
     found = look && WaitLocked([&] { return looked_; }, deadline) && index_ != PA_INVALID_INDEX && !Gone();
     if (look) {
       if (!looked_) pa_operation_cancel(look);
@@ -98,10 +102,19 @@ void TAudioDeviceWatch::OnSource(pa_context*, const pa_source_info* info, int eo
   watch->index_ = info->index;
 }
 
-void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
-                                void* self) {
+void TAudioDeviceWatch::OnSink(pa_context*, const pa_sink_info* info, int eol, void* self) {
   auto* watch = static_cast<TAudioDeviceWatch*>(self);
-  const bool sourceRemoved = (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SOURCE &&
-                             (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
-  if (sourceRemoved && index == watch->index_) watch->gone_ = true;
+  if (eol != 0) {
+    watch->looked_ = true;
+    return;
+  }
+  watch->index_ = info->index;
+}
+
+void TAudioDeviceWatch::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
+  auto* watch = static_cast<TAudioDeviceWatch*>(self);
+  const auto facility = watch->kind_ == TKind::kSink ? PA_SUBSCRIPTION_EVENT_SINK : PA_SUBSCRIPTION_EVENT_SOURCE;
+  const bool removed = (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == facility &&
+                       (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+  if (removed && index == watch->index_) watch->gone_ = true;
 }

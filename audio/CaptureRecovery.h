@@ -37,7 +37,7 @@ class TCaptureRecovery {
   struct TCapture {
     TAudioSource& Source;
     std::function<std::uint64_t()> Steps;  // steps run so far: they show audio flows
-    std::function<bool()> Restart;        // stops the source and starts it again
+    std::function<bool()> Restart;         // stops the source and starts it again
   };
   // The timer must outlive the recovery; it is the recovery's alone.
   TCaptureRecovery(TCapture capture, TTimer& timer, TReport report);

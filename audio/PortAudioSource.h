@@ -11,6 +11,10 @@
 // for a block) wakes several times, each wait polling the sound server's
 // client thread, which then wakes too. The VOX's steps run on this thread,
 // in the block handler.
+//
+// It does not report a latency (LatencyNs stays 0): the buffer PortAudio
+// reports for the stream is emptied at every wake-up, so the freshest
+// sample handed over has not waited in it.
 
 #include <portaudio.h>
 

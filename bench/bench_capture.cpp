@@ -1,48 +1,48 @@
-// The capture fetch on the 10 ms sound tick: move the newest samples out of the
-// ring and compute the 1024-point spectrum.
+// The audio thread's share of a step: a captured block into the ring by
+// sample number, the newest 1024 samples out of it, and their spectrum.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "engine/SampleRing.h"
 #include "engine/SpectrumAnalyzer.h"
+#include "engine/VoxCore.h"
 
 namespace {
-
-constexpr std::size_t kSamplesPerTick = 441;  // 10 ms at 44100 Hz
 
 std::vector<float> Tone(std::size_t count) {
   std::vector<float> samples(count);
   for (std::size_t n = 0; n < count; ++n)
-    samples[n] = 0.5f * float(std::sin(2.0 * std::numbers::pi * 9.0 * n / 1024.0));
+    samples[n] = 0.5f * float(std::sin(2.0 * std::numbers::pi * 9.0 * double(n) / 1024.0));
   return samples;
 }
 
-constexpr std::size_t kRingSize = 32768;
-
-// newSamples are written into the ring, then the fetch reads the newest 1024.
-void FetchAfterWriting(benchmark::State& state, std::size_t newSamples) {
-  TSampleRing ring(kRingSize);
+// newSamples are written into the ring, then the newest 1024 are analysed.
+void SpectrumAfterWriting(benchmark::State& state, std::size_t newSamples) {
+  TSampleRing ring(TVoxCore::kRingSamples);
   TSpectrumAnalyzer analyzer;
   const std::vector<float> block = Tone(newSamples);
-  float spectrum[TSpectrumAnalyzer::kEntryCount];
+  std::array<float, TSpectrumAnalyzer::kFrameSize> frame{};
+  TFFTBlock spectrum{};
   for (auto _ : state) {
     ring.Write(block.data(), block.size());
-    analyzer.Collect(ring);
-    analyzer.Magnitudes(spectrum);
+    const std::uint64_t written = ring.Written();
+    if (written >= frame.size()) ring.Read(written - frame.size(), frame.data(), frame.size());
+    analyzer.Analyze(frame.data(), spectrum);
     benchmark::DoNotOptimize(spectrum);
   }
 }
 
-// One tick: a tick's worth of new samples waits in the ring, then the fetch.
-void BM_FetchSpectrumFromRing(benchmark::State& state) { FetchAfterWriting(state, kSamplesPerTick); }
-BENCHMARK(BM_FetchSpectrumFromRing);
+// One step: a step's worth of new samples, then its spectrum.
+void BM_StepSpectrumFromRing(benchmark::State& state) { SpectrumAfterWriting(state, TVoxCore::kStepSamples); }
+BENCHMARK(BM_StepSpectrumFromRing);
 
-// The worst case: the ring is full after the UI thread was held up.
-void BM_FetchSpectrumFromFullRing(benchmark::State& state) { FetchAfterWriting(state, kRingSize); }
-BENCHMARK(BM_FetchSpectrumFromFullRing);
+// The worst case: a block as large as the ring, after the capture thread was held up.
+void BM_StepSpectrumAfterAFullRing(benchmark::State& state) { SpectrumAfterWriting(state, TVoxCore::kRingSamples); }
+BENCHMARK(BM_StepSpectrumAfterAFullRing);
 
 }  // namespace
 

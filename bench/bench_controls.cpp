@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <cmath>
 
-#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
+#include "engine/Spectrum.h"
 #include "platform/Bitmap.h"
 #include "platform/PaintBox.h"
 

@@ -1,47 +1,49 @@
-// One whole sound tick as the program runs it (fetch from a filled ring, level,
-// draw into the paint box, tracing off) against the bare spectrum fetch in the
-// same run, and the heap allocations a tick makes.
+// One VOX step as the program runs it on the capture thread (a block of 441
+// samples through the station's block handler into the ring, the spectrum of
+// the newest 1024, level, trigger and hang time; tracing off), the step with
+// one frame of the window's controls after it (spectrum and level bar, on the
+// main thread), the bare spectrum of 1024 samples in the same run for
+// comparison, and the heap allocations a step makes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <vector>
 
-#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "engine/AudioInput.h"
-#include "engine/PortAudioCapture.h"
+#include "engine/AudioSource.h"
+#include "engine/SpectrumAnalyzer.h"
 #include "engine/VoxCore.h"
 #include "platform/PaintBox.h"
-#include "platform/ComPort.h"
 #include "platform/TrackBar.h"
-#include "ptt/SerialLinesOutput.h"
-#include "settings/Log.h"
 #include "shell/VoxPanel.h"
+#include "station/Station.h"
 
 namespace {
 
 std::atomic<long> gAllocations{0};
 
-// Samples arrive when the benchmark pushes them, through the same block handler
-// the sound card's callback uses.
-class TPushedInput final : public TAudioInput {
+// Samples arrive when the benchmark pushes them, through the block handler
+// the station gives every source.
+class TPushedSource final : public TAudioSource {
  public:
-  bool Initialize() override { return true; }
-  void Terminate() override {}
-  bool CanRecord(double) override { return true; }
-  bool Start(double, TBlockHandler handler, void* context) override {
+  bool Open() override { return true; }
+  void Close() override { Stop(); }
+  bool CanRecord() override { return true; }
+  bool Start(TBlockHandler handler, void* context) override {
     handler_ = handler;
     context_ = context;
     return true;
   }
-  bool IsRunning() override { return handler_ != nullptr; }
   void Stop() override { handler_ = nullptr; }
+  TState State() override { return handler_ ? TState::kRunning : TState::kStopped; }
   void Push(const std::vector<float>& block) { handler_(block.data(), block.size(), context_); }
 
  private:
@@ -49,24 +51,21 @@ class TPushedInput final : public TAudioInput {
   void* context_ = nullptr;
 };
 
-
+// A -6 dBFS tone on FFT bin 9: loud enough to key at the default threshold.
 std::vector<float> Tone(std::size_t count) {
   std::vector<float> samples(count);
   for (std::size_t n = 0; n < count; ++n)
-    samples[n] = 0.5f * float(std::sin(2.0 * std::numbers::pi * 9.0 * n / 1024.0));
+    samples[n] = 0.5f * float(std::sin(2.0 * std::numbers::pi * 9.0 * double(n) / 1024.0));
   return samples;
 }
 
-constexpr std::size_t kSamplesPerTick = 441;  // 10 ms at 44100 Hz
-
-// The program's parts around one sound tick.
-struct TTickRig {
-  TTickRig() {
-    capture->BASS_Init(-1, 44100, 0, nullptr, nullptr);
-    capture->BASS_RecordInit(-1);
-    vox.RecordChannel = capture->BASS_RecordStart(44100, 1, 0, &RecordProc, nullptr);
-    squelch.SetMax(100);
-    squelch.SetPosition(10);
+// The window's parts around one step: a station on a pushed source, without
+// a keying output (it would have nowhere to go) and without threads of its
+// own, and the controls bound to it.
+struct TStepRig {
+  TStepRig() {
+    gain.SetMax(100);
+    gain.SetPosition(10);
     delay.SetMax(100);
     delay.SetPosition(50);
     paintBox.setGeometry(0, 8, 161, 137);
@@ -79,51 +78,51 @@ struct TTickRig {
     spectrum.PeakColor = clRed;
     spectrum.DrawStyle = 1;
     panel.Spectrum = &spectrum;
-    panel.Bind(vox);
-    vox.Log = &log;  // tracing off
-    vox.TimerSound.SetEnabled(false);  // the benchmark calls the tick itself
-    vox.TimerLED.SetEnabled(false);
-    for (int i = 0; i < 32; ++i) feed->Push(tone);  // a filled ring
+    panel.Bind(station);
+    panel.FrameClock().SetEnabled(false);  // the benchmark shows the frames itself
+    station.StartCapture();
+    for (int i = 0; i < 100; ++i) source->Push(tone);  // a filled ring, keyed, bars up
   }
+  ~TStepRig() { station.RemoveListener(panel); }
 
-  std::vector<float> tone = Tone(kSamplesPerTick);
-  TPushedInput* feed = new TPushedInput;  // owned by the capture below
-  std::unique_ptr<TPortAudioCapture> capture =
-      std::make_unique<TPortAudioCapture>(std::unique_ptr<TAudioInput>(feed));
-  TTrackBar squelch, delay;
+  std::vector<float> tone = Tone(TVoxCore::kStepSamples);
+  TPushedSource* source = new TPushedSource;  // owned by the station
+  TStation station{std::unique_ptr<TAudioSource>(source), TStation::TThreads::kCallerDriven};
+  TTrackBar gain, delay;
   TLed led;
   TPaintBox paintBox;
-  TComPort port;  // never opened: keying has nowhere to go
-  TSerialLinesOutput output{port};
   TSpectrum spectrum{161, 137};
-  TLog log;
-  TVoxPanel panel{{paintBox, squelch, delay, led}};
-  TVoxCore vox{*capture, output, panel};
+  TVoxPanel panel{{paintBox, gain, delay, led}};
 };
 
-void BM_BareFetch(benchmark::State& state) {
-  TTickRig rig;
-  TFFTBlock buffer{};
+void BM_BareSpectrum(benchmark::State& state) {
+  TSpectrumAnalyzer analyzer;
+  const std::vector<float> frame = Tone(TSpectrumAnalyzer::kFrameSize);
+  TFFTBlock spectrum{};
   for (auto _ : state) {
-    rig.feed->Push(rig.tone);
-    rig.capture->BASS_ChannelGetData(rig.vox.RecordChannel, buffer.data(), BASS_DATA_FFT1024);
-    benchmark::DoNotOptimize(buffer);
+    analyzer.Analyze(frame.data(), spectrum);
+    benchmark::DoNotOptimize(spectrum);
   }
 }
-BENCHMARK(BM_BareFetch);
+BENCHMARK(BM_BareSpectrum);
 
-void BM_WholeTick(benchmark::State& state) {
-  TTickRig rig;
-  for (int i = 0; i < 100; ++i) rig.vox.TimerSoundTimer();  // warm up: keyed, bars up
+void BM_Step(benchmark::State& state) {
+  TStepRig rig;
   const long before = gAllocations.load();
-  for (auto _ : state) {
-    rig.feed->Push(rig.tone);
-    rig.vox.TimerSoundTimer();
-  }
-  state.counters["allocs_per_tick"] =
+  for (auto _ : state) rig.source->Push(rig.tone);
+  state.counters["allocs_per_step"] =
       benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WholeTick);
+BENCHMARK(BM_Step);
+
+void BM_StepAndFrame(benchmark::State& state) {
+  TStepRig rig;
+  for (auto _ : state) {
+    rig.source->Push(rig.tone);
+    rig.panel.ShowFrame();
+  }
+}
+BENCHMARK(BM_StepAndFrame);
 
 }  // namespace
 

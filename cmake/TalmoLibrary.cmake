@@ -33,6 +33,16 @@ function(talmo_expose_folder target)
   target_include_directories(${target} PUBLIC ${view})
 endfunction()
 
+# In a cross build the tests run under an emulator (the toolchain file's
+# CMAKE_CROSSCOMPILING_EMULATOR). They are told so through TALMO_TEST_EMULATOR,
+# which names it: what the emulator cannot do is skipped with the reason, and
+# a check that reads the binaries reads them as files, not through the loader.
+set(TALMO_TEST_ENVIRONMENT "")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " talmo_emulator)
+  set(TALMO_TEST_ENVIRONMENT "TALMO_TEST_EMULATOR=${talmo_emulator}")
+endif()
+
 # talmo_add_test(<name> SOURCES <files>... DEPS <targets>... [LABELS <labels>...])
 # A GoogleTest executable registered with ctest; Qt runs offscreen in tests.
 function(talmo_add_test name)
@@ -40,8 +50,9 @@ function(talmo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest)
   add_test(NAME ${name} COMMAND ${name})
+  set(environment QT_QPA_PLATFORM=offscreen TALMO_MODULE_DIR=${CMAKE_BINARY_DIR} ${TALMO_TEST_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TALMO_MODULE_DIR=${CMAKE_BINARY_DIR}"
+    ENVIRONMENT "${environment}"
     LABELS "unit;${ARG_LABELS}"
     TIMEOUT 300)
 endfunction()

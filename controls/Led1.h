@@ -18,26 +18,26 @@ class TLed : public QWidget {
 
   // Setters store a different value and repaint at once; an equal value does
   // nothing. ClickAction and DblClickAction never repaint.
-  tLedStyle Style() const { return FStyle; }
-  void SetStyle(tLedStyle value) { Change(FStyle, value); }
-  TColor Color1() const { return FColor1; }
-  void SetColor1(TColor value) { Change(FColor1, value); }
-  TColor Color2() const { return FColor2; }
-  void SetColor2(TColor value) { Change(FColor2, value); }
-  TColor OffColor1() const { return FOffColor1; }
-  void SetOffColor1(TColor value) { Change(FOffColor1, value); }
-  TColor OffColor2() const { return FOffColor2; }
-  void SetOffColor2(TColor value) { Change(FOffColor2, value); }
-  std::uint8_t Radius() const { return FRadius; }
-  void SetRadius(std::uint8_t value) { Change(FRadius, value); }
-  bool On() const { return FOn; }
-  void SetOn(bool value) { Change(FOn, value); }
-  bool DiagShining() const { return FDiagShining; }
-  void SetDiagShining(bool value) { Change(FDiagShining, value); }
-  bool ClickAction() const { return FClickAction; }
-  void SetClickAction(bool value) { FClickAction = value; }
-  bool DblClickAction() const { return FDblClickAction; }
-  void SetDblClickAction(bool value) { FDblClickAction = value; }
+  tLedStyle Style() const { return style_; }
+  void SetStyle(tLedStyle value) { Change(style_, value); }
+  TColor Color1() const { return color1_; }
+  void SetColor1(TColor value) { Change(color1_, value); }
+  TColor Color2() const { return color2_; }
+  void SetColor2(TColor value) { Change(color2_, value); }
+  TColor OffColor1() const { return offColor1_; }
+  void SetOffColor1(TColor value) { Change(offColor1_, value); }
+  TColor OffColor2() const { return offColor2_; }
+  void SetOffColor2(TColor value) { Change(offColor2_, value); }
+  std::uint8_t Radius() const { return radius_; }
+  void SetRadius(std::uint8_t value) { Change(radius_, value); }
+  bool On() const { return on_; }
+  void SetOn(bool value) { Change(on_, value); }
+  bool DiagShining() const { return diagShining_; }
+  void SetDiagShining(bool value) { Change(diagShining_, value); }
+  bool ClickAction() const { return clickAction_; }
+  void SetClickAction(bool value) { clickAction_ = value; }
+  bool DblClickAction() const { return dblClickAction_; }
+  void SetDblClickAction(bool value) { dblClickAction_ = value; }
 
   // The owner's handlers, raised by a mouse click or double click after
   // Click()/DblClick() have done their part.
@@ -51,10 +51,10 @@ class TLed : public QWidget {
   virtual void DblClick();
 
   // The lamp's canvas; its pen and brush persist from one paint to the next.
-  TCanvas& Canvas() { return FPicture.Canvas(); }
-  const QImage& Picture() const { return FPicture.Image(); }
+  TCanvas& Canvas() { return picture_.Canvas(); }
+  const QImage& Picture() const { return picture_.Image(); }
   // How often Paint() has run: lets tests see repaints without a screen.
-  int PaintCount() const { return FPaintCount; }
+  int PaintCount() const { return paintCount_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -72,20 +72,20 @@ class TLed : public QWidget {
   void PaintGradient();
   void PaintAlternative();
 
-  tLedStyle FStyle = lsGradient2;
-  TColor FColor1 = clBlack;
-  TColor FColor2 = clYellow;
-  TColor FOffColor1 = clBlack;
-  TColor FOffColor2 = clWhite;
-  std::uint8_t FRadius = 1;
-  bool FOn = false;
-  bool FDiagShining = false;
-  bool FClickAction = false;
-  bool FDblClickAction = false;
+  tLedStyle style_ = lsGradient2;
+  TColor color1_ = clBlack;
+  TColor color2_ = clYellow;
+  TColor offColor1_ = clBlack;
+  TColor offColor2_ = clWhite;
+  std::uint8_t radius_ = 1;
+  bool on_ = false;
+  bool diagShining_ = false;
+  bool clickAction_ = false;
+  bool dblClickAction_ = false;
 
-  TBitmap FPicture{0, 0, QImage::Format_ARGB32_Premultiplied};  // see-through where nothing is drawn
-  bool FPainted = false;
-  bool FInPaintEvent = false;
-  bool FPressed = false;
-  int FPaintCount = 0;
+  TBitmap picture_{0, 0, QImage::Format_ARGB32_Premultiplied};  // see-through where nothing is drawn
+  bool painted_ = false;
+  bool inPaintEvent_ = false;
+  bool pressed_ = false;
+  int paintCount_ = 0;
 };

@@ -18,11 +18,21 @@ int Coord(std::int64_t v) {
 }
 
 // level - fall without overflow (a negative fall is the owner's odd wish, not an error).
-std::int32_t Fallen(std::int32_t level, std::int32_t fall) {
+std::int32_t Fallen(std::int32_t level, std::int64_t fall) {
   constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
   const std::int64_t v = std::int64_t(level) - fall;
   return std::int32_t(v < lo ? lo : v > hi ? hi : v);
+}
+
+// A level after frames frames of the same value, as that many single frames
+// leave it: it jumps up to the value at once; above it, it falls by fall a
+// frame, on one frame past the value and on the next back to it. So one frame
+// may show a bar below its value, as the display always has.
+std::int32_t AfterFrames(std::int32_t level, std::int32_t value, std::int32_t fall, std::int32_t frames) {
+  if (value >= level) return value;
+  if (frames > 1 && Fallen(level, std::int64_t(fall) * (frames - 1)) <= value) return value;
+  return Fallen(level, std::int64_t(fall) * frames);
 }
 
 }  // namespace
@@ -41,8 +51,8 @@ void TSpectrum::UpdateLevels(int column, std::int32_t value, std::int32_t steps)
   std::int32_t& peak = PeakLevels[column];
   std::int32_t& bar = BarLevels[column];
   // A level jumps up to the value at once and falls by a fixed step; the floor is 0.
-  peak = value >= peak ? value : std::max(value, Fallen(peak, std::int32_t(std::int64_t(PeakFall) * steps)));
-  bar = value >= bar ? value : std::max(value, Fallen(bar, std::int32_t(std::int64_t(BarFall) * steps)));
+  peak = AfterFrames(peak, value, PeakFall, steps);
+  bar = AfterFrames(bar, value, BarFall, steps);
   if (peak < 0) peak = 0;
   if (bar < 0) bar = 0;
 }
@@ -80,8 +90,8 @@ void TSpectrum::Draw(TDeviceContext& DC, const TFFTBlock& Data, int X, int Y, in
 }
 
 TSpectrum::TLook TSpectrum::LookNow(const TDeviceContext& DC, int X, int Y) const {
-  return {&DC, X, Y, FrameBitmap.Width(), FrameBitmap.Height(), BackColor, BarColor, PeakColor, DrawStyle,
-          BarWidth, ShowPeaks};
+  return {&DC,       X,        Y,        FrameBitmap.Width(), FrameBitmap.Height(), BackColor, BarColor, PeakColor,
+          DrawStyle, BarWidth, ShowPeaks};
 }
 
 // Each column keeps to a strip of its own only while bars have no negative
@@ -158,7 +168,9 @@ void TSpectrum::RedrawColumn(int column, TChange& change) {
 
   const std::int64_t oldBar = drawnBars_[column], newBar = BarLevels[column];
   const auto inNewBar = [&](std::int64_t row) { return row >= barTop(newBar) && row < bottom; };
-  const auto cleared = [&](std::int64_t row) { return newBar < oldBar && row >= barTop(oldBar) && row < barTop(newBar); };
+  const auto cleared = [&](std::int64_t row) {
+    return newBar < oldBar && row >= barTop(oldBar) && row < barTop(newBar);
+  };
   if (newBar < oldBar) FillRows(left, width, barTop(oldBar), barTop(newBar), look.back, change);
   if (newBar > oldBar) FillRows(left, width, barTop(newBar), barTop(oldBar), look.bar, change);
   if (!look.showPeaks) return;

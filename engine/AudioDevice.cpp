@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-
 namespace {
 
 constexpr std::string_view kDefaultValue = "DEFAULT";
@@ -31,4 +30,13 @@ std::string AudioDeviceValue(const TAudioDevice& device) {
   }
   if (device.Kind == TAudioDevice::TKind::Unknown) return device.Name;
   return std::string(kDefaultValue);
+}
+
+std::optional<TAudioDevice> ParseAudioOutput(std::string_view value) {
+  if (value.empty() || value == kNoAudioOutput) return std::nullopt;
+  return ParseAudioDevice(value);
+}
+
+std::string AudioOutputValue(const std::optional<TAudioDevice>& output) {
+  return output ? AudioDeviceValue(*output) : std::string(kNoAudioOutput);
 }

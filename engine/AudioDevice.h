@@ -9,9 +9,9 @@
 // source names are, and a value the program does not understand is not
 // silently taken for another device.
 
+#include <optional>
 #include <string>
 #include <string_view>
-
 
 struct TAudioDevice {
   enum class TKind {
@@ -45,3 +45,11 @@ TAudioDevice ParseAudioDevice(std::string_view value);
 // The DEVICE value for the device; ParseAudioDevice gives the device back.
 std::string AudioDeviceValue(const TAudioDevice& device);
 
+// Where the program sends the audio it hears, as section AUDIO, key OUTPUT
+// names it: NONE (the default: it only listens), or a device written as for
+// DEVICE (DEFAULT, ALSA:<pcm>, PULSE:<sink>), kept exactly as written too.
+inline constexpr const char* kNoAudioOutput = "NONE";
+// The device an OUTPUT value names; nothing for NONE or an empty value.
+std::optional<TAudioDevice> ParseAudioOutput(std::string_view value);
+// The OUTPUT value; ParseAudioOutput gives the output back.
+std::string AudioOutputValue(const std::optional<TAudioDevice>& output);

@@ -5,6 +5,7 @@
 // handler on a thread of its own.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/AudioDevice.h"
 
@@ -40,6 +41,9 @@ class TAudioSource {
   // Stops recording: the handler is not called afterwards.
   virtual void Stop() = 0;
   virtual TState State() = 0;
+  // How long before it is handed on the newest sample of a block was at the
+  // input, as the stream reports it (ns); 0 when it does not know.
+  virtual std::int64_t LatencyNs() { return 0; }
 
  private:
   TAudioDevice device_;

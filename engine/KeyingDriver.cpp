@@ -1,7 +1,9 @@
 #include "engine/KeyingDriver.h"
 
 #include <pthread.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "engine/Clock.h"
 
@@ -31,9 +33,16 @@ void TKeyingDriver::Stop() {
     wakeup_.Wake();
     thread_.join();
   }
-  // Whatever the demand says now: the run is over or the output is about to change.
+  // Whatever the demand says now: the run is over or the output is about to
+  // change. Audio already sent to the radio is played out first, briefly.
+  if (gate_ && driven_) {
+    const std::int64_t until = std::min(gate_->Close(), MonotonicNs() + kPlayOutLimit.count() * kNsPerMs);
+    for (std::int64_t now = MonotonicNs(); now < until; now = MonotonicNs())
+      std::this_thread::sleep_for(std::chrono::nanoseconds(until - now));
+  }
   output_->SetKeyed(false);
   driven_ = false;
+  dropAtNs_ = 0;
 }
 
 void TKeyingDriver::SetOutput(TKeyingOutput& output) {
@@ -82,9 +91,9 @@ void TKeyingDriver::Run() {
 std::chrono::milliseconds TKeyingDriver::Service(std::int64_t nowNs) {
   TVoxCore::TDemand& demand = core_.Demand();
   const std::uint64_t triggers = demand.Triggers.load(std::memory_order_acquire);
-  bool keyed = demand.Keyed.load(std::memory_order_acquire) && !core_.IsShutDown() && !core_.Inhibited();
+  bool keyed = demand.Keyed.load(std::memory_order_acquire) && !core_.ReleasingAtOnce();
   if (keyed && GuardAgainstNoAudio(nowNs)) keyed = false;
-  Drive(keyed || held_.load(), triggers);
+  Drive(keyed || held_.load(), triggers, nowNs);
   Watch(nowNs);
 
   // How long until something needs a look without a wake-up.
@@ -97,21 +106,29 @@ std::chrono::milliseconds TKeyingDriver::Service(std::int64_t nowNs) {
       output_->State() != TKeyingOutput::TState::kUnavailable)
     sooner(kPendingLook);
   if (OutputFailed()) sooner(MsUntil(nowNs, nextRetryNs_));
+  if (dropAtNs_ != 0) sooner(MsUntil(nowNs, dropAtNs_));
   return sleep;
 }
 
 // Releases when the steps have stopped: one hang time after the last step
-// (at least the 100 ms that tell a stall), or at the time-out.
+// (at least the 100 ms that tell a stall), or at the time-out. With the
+// audio passed to the radio, lead + hang time after the last trigger: the
+// audio of the last trigger has been played out by then.
 bool TKeyingDriver::GuardAgainstNoAudio(std::int64_t nowNs) {
   TVoxCore::TDemand& demand = core_.Demand();
   if (demand.DroppedForNoAudio.load(std::memory_order_relaxed)) return true;
   const std::int64_t lastStep = demand.LastStepNs.load(std::memory_order_relaxed);
   const std::int64_t hangNs = std::int64_t(demand.HangMs.load(std::memory_order_relaxed)) * kNsPerMs;
+  const std::int64_t leadNs = std::int64_t(demand.LeadMs.load(std::memory_order_relaxed)) * kNsPerMs;
   const std::int64_t stallNs = kNoAudio.count() * kNsPerMs;
-  const bool stalled = nowNs - lastStep >= std::max(stallNs, hangNs);
+  const bool stalled = leadNs == 0
+                           ? nowNs - lastStep >= std::max(stallNs, hangNs)
+                           : nowNs - lastStep >= stallNs &&
+                                 nowNs - demand.LastTriggerNs.load(std::memory_order_relaxed) >= leadNs + hangNs;
   const unsigned limit = demand.LimitSeconds.load(std::memory_order_relaxed);
   const bool overTime =
-      limit != 0 && nowNs - demand.KeyedSinceNs.load(std::memory_order_relaxed) >= std::int64_t(limit) * 1000 * kNsPerMs &&
+      limit != 0 &&
+      nowNs - demand.KeyedSinceNs.load(std::memory_order_relaxed) >= std::int64_t(limit) * 1000 * kNsPerMs &&
       nowNs - lastStep >= stallNs;
   if (!stalled && !overTime) return false;
   demand.DroppedForNoAudio.store(true, std::memory_order_relaxed);
@@ -119,15 +136,42 @@ bool TKeyingDriver::GuardAgainstNoAudio(std::int64_t nowNs) {
   return true;
 }
 
-void TKeyingDriver::Drive(bool keyed, std::uint64_t triggers) {
+void TKeyingDriver::Drive(bool keyed, std::uint64_t triggers, std::int64_t nowNs) {
   // A trigger asserts the output again, as a line may have been changed behind our back.
   if (keyed && (!driven_ || triggers != triggersSeen_)) {
     output_->SetKeyed(true);
   } else if (!keyed && driven_) {
+    if (PlayingOut(nowNs)) {
+      triggersSeen_ = triggers;
+      return;
+    }
     output_->SetKeyed(false);
   }
   driven_ = keyed;
   triggersSeen_ = triggers;
+  if (keyed) {
+    dropAtNs_ = 0;  // keyed again before the audio had played out
+    // The audio may pass while the transmitter is keyed, as far as the output
+    // knows: not before a rig has confirmed, nor after the output failed.
+    if (gate_ && output_->State() == TKeyingOutput::TState::kKeyed)
+      gate_->Open();
+    else if (gate_ && gate_->IsOpen())
+      gate_->Close();
+  }
+}
+
+// The first look after the demand to release closes the gate; the output
+// drops once the audio sent before has been heard, or kPlayOutLimit later.
+bool TKeyingDriver::PlayingOut(std::int64_t nowNs) {
+  if (!gate_) return false;
+  if (dropAtNs_ == 0) {
+    const std::int64_t heardUntil = gate_->Close();
+    if (heardUntil <= nowNs) return false;
+    dropAtNs_ = std::min(heardUntil, nowNs + kPlayOutLimit.count() * kNsPerMs);
+  }
+  if (nowNs < dropAtNs_) return true;
+  dropAtNs_ = 0;
+  return false;
 }
 
 // A failure is told once and retried every second until the output works

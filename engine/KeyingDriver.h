@@ -12,6 +12,15 @@
 // time-out is dropped even without steps. Nothing stays keyed because the
 // audio stopped.
 //
+// When the audio goes on to the radio (the pass-through), it also keeps the
+// audio and the keying together: it opens the audio gate once the output has
+// confirmed the transmitter keyed, and on release closes the gate first and
+// drops the output only once the audio already sent has been played out (at
+// most kPlayOutLimit later, so a stalled output never holds the
+// transmitter). Its guard then holds a keyed output until lead + hang time
+// after the last trigger, the time the last triggering audio takes to reach
+// the radio and hang.
+//
 // What it tells goes to a queue that the main thread empties (Take), woken
 // through the front end's wake-up.
 
@@ -22,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/AudioGate.h"
 #include "engine/KeyingOutput.h"
 #include "engine/VoxCore.h"
 #include "engine/VoxEvents.h"
@@ -33,6 +43,8 @@ class TKeyingDriver {
   static constexpr std::chrono::milliseconds kNoAudio{100};
   // How often a state the output has not reached yet (a rig confirming PTT) is looked at.
   static constexpr std::chrono::milliseconds kPendingLook{50};
+  // The longest a release waits for the audio already sent to be played out.
+  static constexpr std::chrono::milliseconds kPlayOutLimit{250};
 
   TKeyingDriver(TVoxCore& core, TKeyingOutput& output, TWakeup* frontEnd);
   ~TKeyingDriver();
@@ -48,6 +60,10 @@ class TKeyingDriver {
   // One look at the demand and the output, as the thread does each time it
   // wakes; answers how long it may sleep. Tests call it with their own clock.
   std::chrono::milliseconds Service(std::int64_t nowNs);
+
+  // The gate of the audio passed to the radio; none while the program only
+  // listens. Only while stopped.
+  void SetAudioGate(TAudioGate* gate) { gate_ = gate; }
 
   // Swaps the output (new settings). The old one must be closed already; only while stopped.
   void SetOutput(TKeyingOutput& output);
@@ -71,13 +87,17 @@ class TKeyingDriver {
 
  private:
   void Run();
-  void Drive(bool keyed, std::uint64_t triggers);
+  void Drive(bool keyed, std::uint64_t triggers, std::int64_t nowNs);
+  // Releasing with the audio gate: true while the audio already sent is still
+  // being heard.
+  bool PlayingOut(std::int64_t nowNs);
   bool GuardAgainstNoAudio(std::int64_t nowNs);
   void Watch(std::int64_t nowNs);
   void Tell(TVoxEvent event, std::string detail = {});
 
   TVoxCore& core_;
   TKeyingOutput* output_;
+  TAudioGate* gate_ = nullptr;
   TWakeup* frontEnd_;
   TWakeup wakeup_;
   std::thread thread_;
@@ -87,6 +107,7 @@ class TKeyingDriver {
   // The thread's own (or the test's, without a thread).
   bool driven_ = false;  // what was last asked of the output
   std::uint64_t triggersSeen_ = 0;
+  std::int64_t dropAtNs_ = 0;  // a release waits until then for the audio to play out; 0: none waits
   std::int64_t nextRetryNs_ = 0;
   TKeyingOutput::TState lastState_ = TKeyingOutput::TState::kIdle;
 

@@ -45,7 +45,9 @@ class TKeyingOutput {
   // The reason of the present failure, in words; empty while none.
   virtual std::string Failure() const = 0;
   // While kUnavailable after a failure: closes, opens again by the same name
-  // and, on success, drives the state last asked for. Never throws.
+  // and drives the state last asked for. The output leaves kUnavailable only
+  // once the hardware has taken that state, so a device that opens but still
+  // refuses is not taken for back. Never throws.
   virtual void Retry() noexcept = 0;
   // For hints and status lines, e.g. "ttyUSB0: DTR keys, RTS low".
   virtual std::string Describe() const = 0;

@@ -19,9 +19,7 @@ class TLatestValue {
  public:
   // Writer side.
   T& Back() noexcept { return buffers_[back_]; }
-  void Publish() noexcept {
-    back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & kIndex;
-  }
+  void Publish() noexcept { back_ = middle_.exchange(back_ | kFresh, std::memory_order_acq_rel) & kIndex; }
 
   // Reader side: true when a newer value was published since the last call;
   // Front() holds the newest value either way.

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-TSampleRing::TSampleRing(std::size_t capacity)
-    : slots_(std::make_unique<float[]>(capacity)), mask_(capacity - 1) {
+TSampleRing::TSampleRing(std::size_t capacity) : slots_(std::make_unique<float[]>(capacity)), mask_(capacity - 1) {
   if (!std::has_single_bit(capacity)) throw std::invalid_argument("ring capacity must be a power of two");
 }
 

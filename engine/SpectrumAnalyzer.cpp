@@ -12,8 +12,7 @@ static_assert(kSpectrumSize == TSpectrumAnalyzer::kFrameSize / 2 + 1);
 
 TSpectrumAnalyzer::TSpectrumAnalyzer()
     : fftInput_(fftwf_alloc_real(kFrameSize)), fftOutput_(fftwf_alloc_complex(kSpectrumSize)), plan_(nullptr) {
-  if (fftInput_ && fftOutput_)
-    plan_ = fftwf_plan_dft_r2c_1d(int(kFrameSize), fftInput_, fftOutput_, FFTW_ESTIMATE);
+  if (fftInput_ && fftOutput_) plan_ = fftwf_plan_dft_r2c_1d(int(kFrameSize), fftInput_, fftOutput_, FFTW_ESTIMATE);
   if (!plan_) {
     fftwf_free(fftOutput_);
     fftwf_free(fftInput_);

@@ -5,7 +5,6 @@
 #include "engine/Clock.h"
 #include "engine/Wakeup.h"
 
-
 TVoxCore::TVoxCore() = default;
 
 void TVoxCore::SetWakeups(TWakeup* frontEnd, TWakeup* keying, TWakeup* trace) noexcept {
@@ -20,6 +19,10 @@ void TVoxCore::StartRecording() noexcept {
 }
 
 void TVoxCore::TakeSamples(const float* samples, std::size_t count) noexcept {
+  TakeSamples(samples, count, MonotonicNs());
+}
+
+void TVoxCore::TakeSamples(const float* samples, std::size_t count, std::int64_t nowNs) noexcept {
   ring_.Write(samples, count);
   const std::uint64_t written = ring_.Written();
   while (written >= nextStepEnd_) {
@@ -33,7 +36,7 @@ void TVoxCore::TakeSamples(const float* samples, std::size_t count) noexcept {
     if (!ring_.Read(firstHeard, frame_.data() + silent, TSpectrumAnalyzer::kFrameSize - silent))
       frame_.fill(0.0f);  // a block larger than the ring: what it pushed out is gone
     analyzer_.Analyze(frame_.data(), spectrum_);
-    Step(spectrum_);
+    Step(spectrum_, nowNs);
     nextStepEnd_ += kStepSamples;
   }
 }
@@ -60,13 +63,14 @@ void TVoxCore::Step(const TFFTBlock& spectrum, std::int64_t now) noexcept {
   const bool loud = level >= threshold_.load(std::memory_order_relaxed);
   const bool muted = muted_.load(std::memory_order_relaxed);
   mutedSteps_ = muted ? mutedSteps_ + 1 : 0;
-  const bool inhibited = inhibited_.load(std::memory_order_relaxed);
-  if (inhibited && keyed_) Release();
+  // An inhibit, an output down or a mute that silences the radio: released now.
+  const bool releasing = ReleasingAtOnce();
+  if (releasing && keyed_) Release();
   const bool wasKeyed = keyed_;
   bool triggered = false;
   if (lockedOut_.load(std::memory_order_relaxed)) {
     CountLockout(loud);
-  } else if (!muted && !inhibited && loud && !shutDown_.load(std::memory_order_relaxed)) {
+  } else if (!muted && !releasing && loud) {
     Key(now);
     triggered = true;
   }
@@ -79,9 +83,14 @@ void TVoxCore::Step(const TFFTBlock& spectrum, std::int64_t now) noexcept {
 
 void TVoxCore::Key(std::int64_t nowNs) noexcept {
   const unsigned hangMs = hangMs_.load(std::memory_order_relaxed);
-  hangSteps_ = (hangMs + kStepMs - 1) / kStepMs;
+  // The hang counts from when the triggering audio has reached the radio,
+  // one lead later; a hang time of 0 still never releases by itself.
+  const unsigned leadMs = leadMs_.load(std::memory_order_relaxed);
+  hangSteps_ = hangMs == 0 ? 0 : (hangMs + leadMs + kStepMs - 1) / kStepMs;
   stepsSinceTrigger_ = 0;
   demand_.HangMs.store(hangMs, std::memory_order_relaxed);
+  demand_.LeadMs.store(leadMs, std::memory_order_relaxed);
+  demand_.LastTriggerNs.store(nowNs, std::memory_order_relaxed);
   if (!keyed_) {
     keyed_ = true;
     keyedSteps_ = 0;
@@ -136,6 +145,28 @@ void TVoxCore::SetInhibited(bool inhibited) noexcept {
   WakeKeying();  // the keying thread drops at once; the next step releases
 }
 
+void TVoxCore::SetAudioOutputDown(bool down) noexcept {
+  outputDown_.store(down, std::memory_order_relaxed);
+  WakeKeying();  // as an inhibit: the keying thread drops at once
+}
+
+void TVoxCore::SetPassThrough(bool on, unsigned leadMs) noexcept {
+  leadMs_.store(on ? leadMs : 0, std::memory_order_relaxed);
+  passThrough_.store(on, std::memory_order_relaxed);
+  WakeKeying();  // a mute held now releases at once from here on
+}
+
+void TVoxCore::SetMuted(bool muted) noexcept {
+  muted_.store(muted, std::memory_order_relaxed);
+  if (passThrough_.load(std::memory_order_relaxed)) WakeKeying();  // it releases at once
+}
+
+bool TVoxCore::ReleasingAtOnce() const noexcept {
+  return shutDown_.load(std::memory_order_relaxed) || inhibited_.load(std::memory_order_relaxed) ||
+         outputDown_.load(std::memory_order_relaxed) ||
+         (muted_.load(std::memory_order_relaxed) && passThrough_.load(std::memory_order_relaxed));
+}
+
 void TVoxCore::Shutdown() noexcept {
   shutDown_.store(true, std::memory_order_relaxed);
   demand_.Keyed.store(false, std::memory_order_release);
@@ -168,6 +199,8 @@ std::string VoxEventText(TVoxEvent event, const std::string& detail) {
     case TVoxEvent::kOutputBack: return "Keying output back: " + detail;
     case TVoxEvent::kOutputChanged: return "keying output " + detail;
     case TVoxEvent::kAudioStalled: return "No audio: released";
+    case TVoxEvent::kSinkLost:
+    case TVoxEvent::kSinkBack: return detail;
   }
   return {};
 }

@@ -18,6 +18,12 @@
 // at the next step. Mute blocks new triggers; a keyed transmitter runs out its
 // hang time. A hang time of 0 never releases by itself: only the time-out
 // (or the end of the run) does.
+//
+// When the audio goes on to the radio through a delay (the pass-through), the
+// lead is counted into the hang time: the last triggering sample reaches the
+// radio one lead later, and the hang time counts from there. And a mute then
+// releases at once, as an inhibit does: a keyed radio that is sent silence
+// sends dead carrier.
 
 #include <atomic>
 #include <cstddef>
@@ -62,6 +68,12 @@ class TVoxCore {
     // Monotonic clock (ns) of the newest step, and the hang time of the last trigger.
     std::atomic<std::int64_t> LastStepNs{0};
     std::atomic<unsigned> HangMs{0};
+    // Monotonic clock (ns) of the last trigger, and the lead of the audio
+    // passed to the radio (0: none): the keying thread's guard holds a keyed
+    // output until lead + hang after the last trigger, the time its audio
+    // takes to be played out.
+    std::atomic<std::int64_t> LastTriggerNs{0};
+    std::atomic<unsigned> LeadMs{0};
     // When the transmission began (monotonic ns) and its limit (0: none).
     std::atomic<std::int64_t> KeyedSinceNs{0};
     std::atomic<unsigned> LimitSeconds{0};
@@ -77,6 +89,9 @@ class TVoxCore {
   // ---- The audio thread.
   // Takes a captured block and runs one step for every 441 samples completed.
   void TakeSamples(const float* samples, std::size_t count) noexcept;
+  // The same, with the steps stamped nowNs on the monotonic clock (tests give
+  // their own).
+  void TakeSamples(const float* samples, std::size_t count, std::int64_t nowNs) noexcept;
   // One step on a given spectrum (TakeSamples computes it from the ring), at
   // the monotonic clock's time nowNs (tests give their own).
   void Step(const TFFTBlock& spectrum) noexcept;
@@ -88,7 +103,8 @@ class TVoxCore {
   // Taken at each trigger: a running hang time is not changed.
   void SetHangTimeMs(unsigned ms) noexcept { hangMs_.store(ms, std::memory_order_relaxed); }
   unsigned HangTimeMs() const noexcept { return hangMs_.load(std::memory_order_relaxed); }
-  void SetMuted(bool muted) noexcept { muted_.store(muted, std::memory_order_relaxed); }
+  // With the audio passed to the radio, a mute releases at once.
+  void SetMuted(bool muted) noexcept;
   bool Muted() const noexcept { return muted_.load(std::memory_order_relaxed); }
   // 0 switches the time-out off; taken when a transmission starts.
   void SetTimeoutSeconds(unsigned seconds) noexcept { limitSeconds_.store(seconds, std::memory_order_relaxed); }
@@ -98,6 +114,20 @@ class TVoxCore {
   // mute that must silence the radio now).
   void SetInhibited(bool inhibited) noexcept;
   bool Inhibited() const noexcept { return inhibited_.load(std::memory_order_relaxed); }
+  // While the sound output that carries the audio to the radio is not
+  // available, nothing keys and a keyed transmitter is released at once.
+  void SetAudioOutputDown(bool down) noexcept;
+  bool AudioOutputDown() const noexcept { return outputDown_.load(std::memory_order_relaxed); }
+  // On: the audio goes on to the radio, leadMs after it was heard; the hang
+  // time counts from then (taken at each trigger), and a mute releases at
+  // once. Off: the program only listens (the lead is then 0).
+  void SetPassThrough(bool on, unsigned leadMs) noexcept;
+  bool PassThrough() const noexcept { return passThrough_.load(std::memory_order_relaxed); }
+  unsigned LeadMs() const noexcept { return leadMs_.load(std::memory_order_relaxed); }
+  // True while a keyed transmitter is to be released at once and nothing
+  // keys: an inhibit, an output down, the end of the run, or a mute while the
+  // audio goes to the radio. The keying thread and the pass-through read it.
+  bool ReleasingAtOnce() const noexcept;
   // Which spectrum entries the level reads (the display's bin step).
   void SetBinStep(int step) noexcept { binStep_.store(step, std::memory_order_relaxed); }
   // Quitting is final: from the next step on nothing keys, and the demand is released now.
@@ -108,7 +138,11 @@ class TVoxCore {
   void StartRecording() noexcept;
 
   // ---- Observation, from any thread.
-  bool Keyed() const noexcept { return demand_.Keyed.load(std::memory_order_relaxed); }
+  // Released as soon as the keying thread dropped the output for want of
+  // audio, though no step has come since to say so.
+  bool Keyed() const noexcept {
+    return demand_.Keyed.load(std::memory_order_relaxed) && !demand_.DroppedForNoAudio.load(std::memory_order_relaxed);
+  }
   bool LockedOut() const noexcept { return lockedOut_.load(std::memory_order_relaxed); }
   bool TimeoutWarning() const noexcept { return warning_.load(std::memory_order_relaxed); }
   std::int32_t Level() const noexcept { return level_.load(std::memory_order_relaxed); }
@@ -146,6 +180,9 @@ class TVoxCore {
   std::atomic<int> binStep_{2};
   std::atomic<bool> shutDown_{false};
   std::atomic<bool> inhibited_{false};
+  std::atomic<bool> outputDown_{false};
+  std::atomic<bool> passThrough_{false};
+  std::atomic<unsigned> leadMs_{0};
   std::atomic<bool> tracing_{false};
 
   // The audio thread's own state.

@@ -2,7 +2,8 @@
 // What the VOX tells its front ends: moments worth one status line each,
 // never one per step. Key, release and the time-out come from the audio
 // thread's steps; the output's failure, return and changes of state from the
-// keying thread. The station hands them all out on the main thread.
+// keying thread; the sound output's loss and return from the station. The
+// station hands them all out on the main thread.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,8 @@ enum class TVoxEvent : std::uint8_t {
   kOutputBack,      // the keying output works again; the detail describes it
   kOutputChanged,   // the output's state changed (keyed, idle, unavailable)
   kAudioStalled,    // no audio for a while: released by the keying thread's guard
+  kSinkLost,        // the sound output to the radio went down; the detail says which and why
+  kSinkBack,        // the sound output to the radio plays again; the detail says which
 };
 
 // An event with the step it came from (0 for those of the keying thread).

@@ -33,6 +33,10 @@ void TApplication::MessageBox(const std::string& text) { Dialogs().Message(Title
 
 void TApplication::ErrorBox(const std::string& text) { Dialogs().Error(Title(), text); }
 
+std::shared_ptr<TNoticeBox> TApplication::ErrorNotice(const std::string& text) {
+  return Dialogs().ErrorNotice(Title(), text);
+}
+
 bool TApplication::Confirm(const std::string& text, const std::string& caption) {
   return Dialogs().OkCancel(caption, text);
 }

@@ -25,6 +25,8 @@ class TApplication {
   void MessageBox(const std::string& text);
   // The error box with one OK button, captioned with the title.
   void ErrorBox(const std::string& text);
+  // An error box that leaves the program running; see TNoticeBox.
+  std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& text);
   // OK/Cancel question without icon; true for OK.
   bool Confirm(const std::string& text, const std::string& caption);
   // The default error report: the error's text in an error box captioned with the

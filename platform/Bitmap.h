@@ -1,6 +1,6 @@
 #pragma once
-// An off-screen picture with its canvas, sized like a VCL bitmap: width and
-// height can be set apart, and a size of 0 is a picture with no pixels.
+// An off-screen picture with its canvas: width and height can be set apart,
+// and a size of 0 is a picture with no pixels.
 
 #include <QImage>
 
@@ -13,17 +13,17 @@ class TBitmap final : public TDeviceContext {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  int Width() const { return FWidth; }
-  int Height() const { return FHeight; }
-  void SetWidth(int width) { SetSize(width, FHeight); }
-  void SetHeight(int height) { SetSize(FWidth, height); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width) { SetSize(width, height_); }
+  void SetHeight(int height) { SetSize(width_, height); }
   // Keeps the pixels both sizes share; the rest starts black (or see-through).
   // The canvas, with its pen and brush, stays the same object.
   void SetSize(int width, int height);
 
-  TCanvas& Canvas() { return FCanvas; }
-  const TCanvas& Canvas() const { return FCanvas; }
-  const QImage& Image() const { return FImage; }
+  TCanvas& Canvas() { return canvas_; }
+  const TCanvas& Canvas() const { return canvas_; }
+  const QImage& Image() const { return image_; }
 
   // Takes the size and the pixels of a picture (any format).
   void Assign(const QImage& picture);
@@ -34,9 +34,9 @@ class TBitmap final : public TDeviceContext {
  private:
   QImage Blank(int width, int height) const;
 
-  QImage::Format FFormat;
-  int FWidth = 0;
-  int FHeight = 0;
-  QImage FImage;
-  TCanvas FCanvas;
+  QImage::Format format_;
+  int width_ = 0;
+  int height_ = 0;
+  QImage image_;
+  TCanvas canvas_;
 };

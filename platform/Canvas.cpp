@@ -21,8 +21,7 @@ struct Surface {
 
 Surface SurfaceOf(QImage& image) {
   if (image.depth() != 32 || image.isNull()) return {};
-  return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
-          image.height()};
+  return {reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(), image.height()};
 }
 
 // Fills columns x1..x2-1 of rows y1..y2-1, clipped.
@@ -39,7 +38,7 @@ void Plot(const Surface& s, i64 x, i64 y, std::uint32_t pixel) {
   if (x >= 0 && y >= 0 && x < s.Width && y < s.Height) s.Bits[y * s.Stride + x] = pixel;
 }
 
-// Bresenham over the major axis, with the tie-breaking of the Windows GDI: the
+// Bresenham over the major axis, with a fixed tie-breaking: the
 // octants 3, 5, 6 and 8 (counted clockwise from +x, y growing downward) take a
 // bias of 1, so a line covers the same pixels whichever way it is drawn. The
 // minor coordinate of step m is computed directly, so the loop runs only over
@@ -114,24 +113,23 @@ void CopyBlock(QImage& dst, int x, int y, int w, int h, const QImage& src, int s
   const bool upward = same && dy > sy0;
   for (i64 r = 0; r < ch; ++r) {
     const i64 row = upward ? ch - 1 - r : r;
-    std::memmove(to + (dy + row) * toStride + dx * 4, from + (sy0 + row) * fromStride + sx0 * 4,
-                 std::size_t(cw) * 4);
+    std::memmove(to + (dy + row) * toStride + dx * 4, from + (sy0 + row) * fromStride + sx0 * 4, std::size_t(cw) * 4);
   }
 }
 
-TCanvas::TCanvas(QImage& target) : FTarget(&target) {}
+TCanvas::TCanvas(QImage& target) : target_(&target) {}
 
 void TCanvas::MoveTo(int x, int y) {
-  FPenX = x;
-  FPenY = y;
+  penX_ = x;
+  penY_ = y;
 }
 
 void TCanvas::LineTo(int x, int y) {
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pixel = PixelOf(FPenColor);
-  const i64 x0 = FPenX, y0 = FPenY;
-  FPenX = x;
-  FPenY = y;
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pixel = PixelOf(penColor_);
+  const i64 x0 = penX_, y0 = penY_;
+  penX_ = x;
+  penY_ = y;
   if (y0 == y && x0 != x) {
     // Horizontal: the start pixel is in, the end pixel out, whichever the direction.
     if (x0 < x)
@@ -152,8 +150,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   i64 left = std::min(x1, x2), right = std::max(x1, x2);
   i64 top = std::min(y1, y2), bottom = std::max(y1, y2);
   if (left == right || top == bottom) return;
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pen = PixelOf(FPenColor), brush = PixelOf(FBrushColor);
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pen = PixelOf(penColor_), brush = PixelOf(brushColor_);
   if (pen == brush || right - left <= 2 || bottom - top <= 2) {
     FillRect(s, left, top, right, bottom, pen);  // no inside, or an inside that looks the same
     return;
@@ -175,8 +173,8 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int el
     Rectangle(x1, y1, x2, y2);
     return;
   }
-  const Surface s = SurfaceOf(*FTarget);
-  const std::uint32_t pen = PixelOf(FPenColor), brush = PixelOf(FBrushColor);
+  const Surface s = SurfaceOf(*target_);
+  const std::uint32_t pen = PixelOf(penColor_), brush = PixelOf(brushColor_);
   const double a = double(ew - 1) / 2, b = double(eh - 1) / 2;
   const i64 firstRow = std::max<i64>(top, 0), lastRow = std::min(bottom, s.Height);
   for (i64 row = firstRow; row < lastRow; ++row) {
@@ -199,12 +197,11 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int el
   }
 }
 
-void TCanvas::Pixels(int x, int y, TColor color) { Plot(SurfaceOf(*FTarget), x, y, PixelOf(color)); }
+void TCanvas::Pixels(int x, int y, TColor color) { Plot(SurfaceOf(*target_), x, y, PixelOf(color)); }
 
 TColor TCanvas::Pixels(int x, int y) const {
-  const QImage& image = *FTarget;
-  if (image.depth() != 32 || x < 0 || y < 0 || x >= image.width() || y >= image.height())
-    return clInvalidPixel;
+  const QImage& image = *target_;
+  if (image.depth() != 32 || x < 0 || y < 0 || x >= image.width() || y >= image.height()) return clInvalidPixel;
   const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x];
   return RGBColor((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
@@ -214,14 +211,13 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
   const i64 sw = i64(sourceRect.Right) - sourceRect.Left, sh = i64(sourceRect.Bottom) - sourceRect.Top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   if (dw == sw && dh == sh && dw > 0 && dh > 0) {
-    CopyBlock(*FTarget, dest.Left, dest.Top, int(dw), int(dh), *source.FTarget, sourceRect.Left,
-              sourceRect.Top);
+    CopyBlock(*target_, dest.Left, dest.Top, int(dw), int(dh), *source.target_, sourceRect.Left, sourceRect.Top);
     return;
   }
   // Stretching (or mirroring, when the signs differ): each target pixel takes the
   // source pixel under its centre.
-  const Surface to = SurfaceOf(*FTarget);
-  const QImage& fromImage = *source.FTarget;
+  const Surface to = SurfaceOf(*target_);
+  const QImage& fromImage = *source.target_;
   if (!to.Bits || fromImage.depth() != 32) return;
   const i64 adw = std::llabs(dw), adh = std::llabs(dh), asw = std::llabs(sw), ash = std::llabs(sh);
   for (i64 j = 0; j < adh; ++j) {
@@ -235,8 +231,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
       const i64 tx = dw > 0 ? dest.Left + i : dest.Left - 1 - i;
       const i64 offX = ((2 * i + 1) * asw) / (2 * adw);
       const i64 fx = sw > 0 ? sourceRect.Left + offX : sourceRect.Left - 1 - offX;
-      if (tx >= 0 && tx < to.Width && fx >= 0 && fx < fromImage.width())
-        to.Bits[ty * to.Stride + tx] = fromRow[fx];
+      if (tx >= 0 && tx < to.Width && fx >= 0 && fx < fromImage.width()) to.Bits[ty * to.Stride + tx] = fromRow[fx];
     }
   }
 }

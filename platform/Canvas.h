@@ -1,6 +1,6 @@
 #pragma once
-// Pixel-exact drawing on a 32-bit QImage with the rules of the Windows GDI the
-// display controls were designed against: a one-pixel solid pen, a solid brush,
+// Pixel-exact drawing on a 32-bit QImage, with rules fixed here so that the
+// display controls draw the same pixels everywhere: a one-pixel solid pen, a solid brush,
 // figures that leave out their right and bottom edges, lines that leave out
 // their end point. Everything outside the image is clipped; nothing allocates.
 
@@ -35,8 +35,7 @@ constexpr TColor clInvalidPixel = 0xFFFFFFFF;
 
 // The pixel value a 32-bit image stores for a colour (always opaque).
 constexpr std::uint32_t PixelOf(TColor c) {
-  return 0xFF000000u | (std::uint32_t(RedOf(c)) << 16) | (std::uint32_t(GreenOf(c)) << 8) |
-         BlueOf(c);
+  return 0xFF000000u | (std::uint32_t(RedOf(c)) << 16) | (std::uint32_t(GreenOf(c)) << 8) | BlueOf(c);
 }
 
 class TCanvas {
@@ -47,11 +46,11 @@ class TCanvas {
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
-  TColor PenColor() const { return FPenColor; }
-  void SetPenColor(TColor color) { FPenColor = color; }
-  TColor BrushColor() const { return FBrushColor; }
-  void SetBrushColor(TColor color) { FBrushColor = color; }
-  QPoint PenPos() const { return {FPenX, FPenY}; }
+  TColor PenColor() const { return penColor_; }
+  void SetPenColor(TColor color) { penColor_ = color; }
+  TColor BrushColor() const { return brushColor_; }
+  void SetBrushColor(TColor color) { brushColor_ = color; }
+  QPoint PenPos() const { return {penX_, penY_}; }
 
   void MoveTo(int x, int y);
   // Draws from the pen position toward (x, y), leaving (x, y) itself unpainted,
@@ -67,12 +66,12 @@ class TCanvas {
   // Copies sourceRect of source into dest, stretching (nearest pixel) when sizes differ.
   void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
 
-  const QImage& Image() const { return *FTarget; }
+  const QImage& Image() const { return *target_; }
 
  private:
-  QImage* FTarget;
-  TColor FPenColor = clBlack;
-  TColor FBrushColor = clWhite;
-  int FPenX = 0;
-  int FPenY = 0;
+  QImage* target_;
+  TColor penColor_ = clBlack;
+  TColor brushColor_ = clWhite;
+  int penX_ = 0;
+  int penY_ = 0;
 };

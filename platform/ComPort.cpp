@@ -1,13 +1,13 @@
 #include "platform/ComPort.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialPortNames.h"
@@ -26,57 +26,57 @@ TComPort::TComPort() = default;
 TComPort::~TComPort() { Close(); }
 
 void TComPort::SetPort(std::string Port) {
-  const bool reopen = Connected() && !SameSerialPort(Port, FPort, FDeviceFolder);
+  const bool reopen = Connected() && !SameSerialPort(Port, port_, deviceFolder_);
   if (reopen) Close();
-  FPort = std::move(Port);
+  port_ = std::move(Port);
   if (reopen) Open();
 }
 
 void TComPort::SetBaudRate(TBaudRate Rate) {
-  FBaudRate = Rate;
+  baudRate_ = Rate;
   if (Connected()) ApplyLineSettings();
 }
 
 void TComPort::SetDataBits(TDataBits Bits) {
-  FDataBits = Bits;
+  dataBits_ = Bits;
   if (Connected()) ApplyLineSettings();
 }
 
 void TComPort::SetStopBits(TStopBits Bits) {
-  FStopBits = Bits;
+  stopBits_ = Bits;
   if (Connected()) ApplyLineSettings();
 }
 
 void TComPort::SetParity(TParityBits Parity) {
-  FParity = Parity;
+  parity_ = Parity;
   if (Connected()) ApplyLineSettings();
 }
 
 void TComPort::SetDTRControl(TDTRFlowControl Control) {
-  const bool changed = Control != FDTRControl;
-  FDTRControl = Control;
+  const bool changed = Control != dTRControl_;
+  dTRControl_ = Control;
   if (Connected() && changed) ApplyLineControl(true, false);
 }
 
 void TComPort::SetRTSControl(TRTSFlowControl Control) {
-  const TRTSFlowControl oldRTS = FRTSControl;
-  FRTSControl = Control;
+  const TRTSFlowControl oldRTS = rTSControl_;
+  rTSControl_ = Control;
   if (Connected()) ApplyToOpenPort(oldRTS);
 }
 
 void TComPort::SetXonXoff(bool OnOff) {
-  FXonXoff = OnOff;
+  xonXoff_ = OnOff;
   if (Connected()) ApplyLineSettings();
 }
 
 TFlowControl TComPort::FlowControl() const {
-  if (FRTSControl == TRTSFlowControl::rtsHandshake && !FXonXoff) return TFlowControl::fcHardware;
-  if (FRTSControl == TRTSFlowControl::rtsDisable) return FXonXoff ? TFlowControl::fcSoftware : TFlowControl::fcNone;
+  if (rTSControl_ == TRTSFlowControl::rtsHandshake && !xonXoff_) return TFlowControl::fcHardware;
+  if (rTSControl_ == TRTSFlowControl::rtsDisable) return xonXoff_ ? TFlowControl::fcSoftware : TFlowControl::fcNone;
   return TFlowControl::fcCustom;
 }
 
 void TComPort::SetFlowControl(TFlowControl Flow) {
-  const TRTSFlowControl oldRTS = FRTSControl;
+  const TRTSFlowControl oldRTS = rTSControl_;
   StoreFlowControl(Flow);
   if (Connected()) ApplyToOpenPort(oldRTS);
 }
@@ -84,36 +84,35 @@ void TComPort::SetFlowControl(TFlowControl Flow) {
 void TComPort::StoreFlowControl(TFlowControl Flow) {
   switch (Flow) {
     case TFlowControl::fcHardware:
-      FXonXoff = false;
-      FRTSControl = TRTSFlowControl::rtsHandshake;
+      xonXoff_ = false;
+      rTSControl_ = TRTSFlowControl::rtsHandshake;
       break;
     case TFlowControl::fcSoftware:
-      FXonXoff = true;
-      FRTSControl = TRTSFlowControl::rtsDisable;
+      xonXoff_ = true;
+      rTSControl_ = TRTSFlowControl::rtsDisable;
       break;
     case TFlowControl::fcNone:
-      FXonXoff = false;
-      FRTSControl = TRTSFlowControl::rtsDisable;
+      xonXoff_ = false;
+      rTSControl_ = TRTSFlowControl::rtsDisable;
       break;
-    case TFlowControl::fcCustom:
-      break;
+    case TFlowControl::fcCustom: break;
   }
 }
 
 TComPort::TSettings TComPort::Settings() const {
-  return {FPort, FBaudRate, FDataBits, FStopBits, FParity, FlowControl()};
+  return {port_, baudRate_, dataBits_, stopBits_, parity_, FlowControl()};
 }
 
 void TComPort::ApplySettings(const TSettings& Settings) {
   // The names resolve ignoring case, so "TTYUSB0" and "ttyUSB0" are the same port.
-  const bool reopen = Connected() && !SameSerialPort(Settings.Port, FPort, FDeviceFolder);
+  const bool reopen = Connected() && !SameSerialPort(Settings.Port, port_, deviceFolder_);
   if (reopen) Close();
-  const TRTSFlowControl oldRTS = FRTSControl;
-  FPort = Settings.Port;
-  FBaudRate = Settings.BaudRate;
-  FDataBits = Settings.DataBits;
-  FStopBits = Settings.StopBits;
-  FParity = Settings.Parity;
+  const TRTSFlowControl oldRTS = rTSControl_;
+  port_ = Settings.Port;
+  baudRate_ = Settings.BaudRate;
+  dataBits_ = Settings.DataBits;
+  stopBits_ = Settings.StopBits;
+  parity_ = Settings.Parity;
   StoreFlowControl(Settings.FlowControl);
   if (reopen)
     Open();
@@ -124,27 +123,27 @@ void TComPort::ApplySettings(const TSettings& Settings) {
 // The stored settings onto the open port; RTS follows its control only when that changed.
 void TComPort::ApplyToOpenPort(TRTSFlowControl OldRTS) {
   ApplyLineSettings();
-  if (FRTSControl != OldRTS) ApplyLineControl(false, true);
+  if (rTSControl_ != OldRTS) ApplyLineControl(false, true);
 }
 
 void TComPort::Open() {
   if (Connected()) return;
   const std::string device = ResolvedDevice();
-  FFd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (FFd < 0) FailOpen(device, errno);
+  fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) FailOpen(device, errno);
   struct termios tio {};
-  if (::tcgetattr(FFd, &tio) != 0) FailOpen(device + " is not a serial port", errno);
+  if (::tcgetattr(fd_, &tio) != 0) FailOpen(device + " is not a serial port", errno);
   // flock keeps out other programs that lock (and root, whom TIOCEXCL does not stop).
-  if (::flock(FFd, LOCK_EX | LOCK_NB) != 0)
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
     FailOpen(device + " is in use by another program", errno == EWOULDBLOCK ? EBUSY : errno);
-  if (::ioctl(FFd, TIOCEXCL) != 0) FailOpen(device, errno);
-  FDevicePath = device;
+  if (::ioctl(fd_, TIOCEXCL) != 0) FailOpen(device, errno);
+  devicePath_ = device;
   try {
     // Linux raises DTR and RTS on every open of a port whose rate is not 0. Held
     // lines go to their levels in the very next call, before the line settings.
-    if (FOpenLines) PutOpenLines();
+    if (openLines_) PutOpenLines();
     ApplyLineSettings();
-    if (!FOpenLines)
+    if (!openLines_)
       ApplyLineControl(true, true);  // drop or raise them as their control says
     else if (::cfgetospeed(&tio) == B0)
       PutOpenLines();  // drivers raise both lines again when the rate leaves 0
@@ -153,24 +152,24 @@ void TComPort::Open() {
     TellOpenFailure(error.what());
     throw;
   }
-  FToldFailure.clear();
+  toldFailure_.clear();
 }
 
 void TComPort::TellOpenFailure(const std::string& Text) const {
-  if (Text == FToldFailure) return;
-  FToldFailure = Text;
+  if (Text == toldFailure_) return;
+  toldFailure_ = Text;
   std::fprintf(stderr, "TALMO: %s\n", Text.c_str());
 }
 
 void TComPort::Close() {
   if (!Connected()) return;
-  ::close(FFd);  // hang-up-on-close drops the lines; closing also releases the lock
-  FFd = -1;
-  FDevicePath.clear();
+  ::close(fd_);  // hang-up-on-close drops the lines; closing also releases the lock
+  fd_ = -1;
+  devicePath_.clear();
 }
 
 void TComPort::SetHangUpOnClose(bool OnOff) {
-  FHangUpOnClose = OnOff;
+  hangUpOnClose_ = OnOff;
   if (Connected()) ApplyLineSettings();
 }
 
@@ -180,28 +179,28 @@ void TComPort::SetRTS(bool OnOff) { ChangeLines(TIOCM_RTS, OnOff); }
 
 // Called on the sound tick: nothing is allocated unless the system refuses.
 void TComPort::ChangeLines(int Lines, bool OnOff) {
-  if (::ioctl(FFd, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0)
+  if (::ioctl(fd_, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0)
     FailLineChange(Lines == TIOCM_DTR ? "set DTR" : Lines == TIOCM_RTS ? "set RTS" : "set DTR and RTS", errno);
 }
 
 void TComPort::SetLines(TModemLines Lines) {
   int bits = 0;
-  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
   // The other modem bits stay as they are: on a UART, OUT2 gates the interrupts.
   bits &= ~(TIOCM_DTR | TIOCM_RTS);
   if (Lines.DTR) bits |= TIOCM_DTR;
   if (Lines.RTS) bits |= TIOCM_RTS;
-  if (::ioctl(FFd, TIOCMSET, &bits) != 0) FailLineChange("set DTR and RTS", errno);
+  if (::ioctl(fd_, TIOCMSET, &bits) != 0) FailLineChange("set DTR and RTS", errno);
 }
 
 TModemLines TComPort::Lines() const {
   int bits = 0;
-  if (::ioctl(FFd, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
+  if (::ioctl(fd_, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
   return {(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0};
 }
 
 [[noreturn]] void TComPort::FailLineChange(const char* What, int Error) const {
-  const std::string& path = FDevicePath.empty() ? FPort : FDevicePath;
+  const std::string& path = devicePath_.empty() ? port_ : devicePath_;
   throw EComPort(std::string("Cannot ") + What + " on " + path + ": " + std::strerror(Error) + " (error " +
                      std::to_string(Error) + ")",
                  Error);
@@ -210,56 +209,55 @@ TModemLines TComPort::Lines() const {
 // A device without modem lines opens all the same, as with DTR and RTS control.
 void TComPort::PutOpenLines() {
   try {
-    SetLines(*FOpenLines);
+    SetLines(*openLines_);
   } catch (const EComPort& error) {
     if (!HasNoModemLines(error.Code()))
-      throw EComPort("Serial port " + FPort + " cannot be set up: " + std::strerror(error.Code()), error.Code());
+      throw EComPort("Serial port " + port_ + " cannot be set up: " + std::strerror(error.Code()), error.Code());
   }
 }
 
 std::string TComPort::ResolvedDevice() const {
-  std::string device = ResolveSerialPortName(FPort, FDeviceFolder);
+  std::string device = ResolveSerialPortName(port_, deviceFolder_);
   if (device.empty()) {
-    TellOpenFailure("serial port " + FPort + ": no such device");
-    throw EComPort("Serial port " + FPort + " not available", ENOENT);
+    TellOpenFailure("serial port " + port_ + ": no such device");
+    throw EComPort("Serial port " + port_ + " not available", ENOENT);
   }
   return device;
 }
 
 void TComPort::ApplyLineSettings() {
   struct termios tio {};
-  const int rate = BaudRateValue(FBaudRate);
+  const int rate = BaudRateValue(baudRate_);
   const speed_t speed = StandardSpeed(rate);
-  if (::tcgetattr(FFd, &tio) == 0) {
-    SetRawLine(tio, FDataBits, FStopBits, FParity, FRTSControl == TRTSFlowControl::rtsHandshake, FXonXoff);
-    if (!FHangUpOnClose) tio.c_cflag &= ~HUPCL;
+  if (::tcgetattr(fd_, &tio) == 0) {
+    SetRawLine(tio, dataBits_, stopBits_, parity_, rTSControl_ == TRTSFlowControl::rtsHandshake, xonXoff_);
+    if (!hangUpOnClose_) tio.c_cflag &= ~HUPCL;
     if (speed != B0) ::cfsetspeed(&tio, speed);  // brCustom keeps the device's rate
-    if (::tcsetattr(FFd, TCSANOW, &tio) == 0 && (speed != B0 || rate == 0 || SetLineSpeed(FFd, rate)))
-      return;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0 && (speed != B0 || rate == 0 || SetLineSpeed(fd_, rate))) return;
   }
   const int error = errno;
-  throw EComPort("Serial port " + FPort + " cannot be set up: " + std::strerror(error), error);
+  throw EComPort("Serial port " + port_ + " cannot be set up: " + std::strerror(error), error);
 }
 
 void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
-  const bool dtrHigh = FOpenLines ? FOpenLines->DTR : FDTRControl != TDTRFlowControl::dtrDisable;
-  const bool rtsHigh = FOpenLines ? FOpenLines->RTS : FRTSControl == TRTSFlowControl::rtsEnable;
+  const bool dtrHigh = openLines_ ? openLines_->DTR : dTRControl_ != TDTRFlowControl::dtrDisable;
+  const bool rtsHigh = openLines_ ? openLines_->RTS : rTSControl_ == TRTSFlowControl::rtsEnable;
   int raise = 0;
   int drop = 0;
   if (DTRChanged) (dtrHigh ? raise : drop) |= TIOCM_DTR;
   // With RTS handshake the driver drives RTS itself.
-  if (RTSChanged && FRTSControl != TRTSFlowControl::rtsHandshake) (rtsHigh ? raise : drop) |= TIOCM_RTS;
+  if (RTSChanged && rTSControl_ != TRTSFlowControl::rtsHandshake) (rtsHigh ? raise : drop) |= TIOCM_RTS;
   for (auto [lines, request] : {std::pair{drop, TIOCMBIC}, std::pair{raise, TIOCMBIS}}) {
-    if (lines == 0 || ::ioctl(FFd, request, &lines) == 0 || HasNoModemLines(errno)) continue;
+    if (lines == 0 || ::ioctl(fd_, request, &lines) == 0 || HasNoModemLines(errno)) continue;
     const int error = errno;
-    throw EComPort("Serial port " + FPort + " cannot be set up: " + std::strerror(error), error);
+    throw EComPort("Serial port " + port_ + " cannot be set up: " + std::strerror(error), error);
   }
 }
 
 [[noreturn]] void TComPort::FailOpen(const std::string& What, int Error) {
   Close();
-  std::string text = "serial port " + FPort + ": " + What + ": " + std::strerror(Error);
+  std::string text = "serial port " + port_ + ": " + What + ": " + std::strerror(Error);
   if (Error == EACCES || Error == EPERM) text += "\nTALMO: to use serial ports, the user must be in the dialout group";
   TellOpenFailure(text);
-  throw EComPort("Serial port " + FPort + " not available: " + What + ": " + std::strerror(Error), Error);
+  throw EComPort("Serial port " + port_ + " not available: " + What + ": " + std::strerror(Error), Error);
 }

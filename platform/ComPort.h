@@ -27,21 +27,21 @@ class TComPort : public TSerialLines {
 
   // Each setter takes effect at once on an open port; a new port name closes the
   // port and opens the one it names.
-  std::string Port() const { return FPort; }
+  std::string Port() const { return port_; }
   void SetPort(std::string Port);
-  TBaudRate BaudRate() const { return FBaudRate; }
+  TBaudRate BaudRate() const { return baudRate_; }
   void SetBaudRate(TBaudRate Rate);
-  TDataBits DataBits() const { return FDataBits; }
+  TDataBits DataBits() const { return dataBits_; }
   void SetDataBits(TDataBits Bits);
-  TStopBits StopBits() const { return FStopBits; }
+  TStopBits StopBits() const { return stopBits_; }
   void SetStopBits(TStopBits Bits);
-  TParityBits Parity() const { return FParity; }
+  TParityBits Parity() const { return parity_; }
   void SetParity(TParityBits Parity);
-  TDTRFlowControl DTRControl() const { return FDTRControl; }
+  TDTRFlowControl DTRControl() const { return dTRControl_; }
   void SetDTRControl(TDTRFlowControl Control);
-  TRTSFlowControl RTSControl() const { return FRTSControl; }
+  TRTSFlowControl RTSControl() const { return rTSControl_; }
   void SetRTSControl(TRTSFlowControl Control);
-  bool XonXoff() const { return FXonXoff; }
+  bool XonXoff() const { return xonXoff_; }
   void SetXonXoff(bool OnOff);
   // Hardware: RTS handshake (and CTS output flow); Software: XON/XOFF with RTS
   // control disabled; None: neither. Custom when the settings are another mix;
@@ -56,27 +56,27 @@ class TComPort : public TSerialLines {
   void ApplySettings(const TSettings& Settings);
 
   // Where bare port names are looked up; "/dev" unless a test points elsewhere.
-  void SetDeviceFolder(std::string Folder) { FDeviceFolder = std::move(Folder); }
+  void SetDeviceFolder(std::string Folder) { deviceFolder_ = std::move(Folder); }
 
   // Levels DTR and RTS take in one call as soon as the port is open, before its
   // line settings, in place of what DTR and RTS control say; while set, a change
   // of DTR or RTS control puts that line back at this level, so the setup dialog
-  // never moves a line the keying output holds. Unset (the default) keeps the
-  // classic behaviour. Takes effect at the next opening.
-  void SetOpenLines(std::optional<TModemLines> Lines) { FOpenLines = Lines; }
-  std::optional<TModemLines> OpenLines() const { return FOpenLines; }
+  // never moves a line the keying output holds. Unset (the default), DTR and
+  // RTS control decide. Takes effect at the next opening.
+  void SetOpenLines(std::optional<TModemLines> Lines) { openLines_ = Lines; }
+  std::optional<TModemLines> OpenLines() const { return openLines_; }
   // Hang-up-on-close (on by default) drops both lines when the port closes, also
   // when the program dies; off, closing leaves the lines as they are (and the
   // device keeps that setting for whoever opens it next). On an open port it
   // takes effect at once.
-  bool HangUpOnClose() const { return FHangUpOnClose; }
+  bool HangUpOnClose() const { return hangUpOnClose_; }
   void SetHangUpOnClose(bool OnOff);
 
   void Open();
   void Close();
-  bool Connected() const override { return FFd >= 0; }
+  bool Connected() const override { return fd_ >= 0; }
   // The device the open port was found at (e.g. "/dev/ttyUSB0"); empty while closed.
-  const std::string& DevicePath() const { return FDevicePath; }
+  const std::string& DevicePath() const { return devicePath_; }
   void SetDTR(bool OnOff) override;
   void SetRTS(bool OnOff) override;
   // Both lines in one call (one TIOCMSET), so no state between the old and the
@@ -100,18 +100,18 @@ class TComPort : public TSerialLines {
   // On standard error, once: a port retried every second fails the same way each time.
   void TellOpenFailure(const std::string& Text) const;
 
-  std::string FPort = "COM1";
-  TBaudRate FBaudRate = TBaudRate::br9600;
-  TDataBits FDataBits = TDataBits::dbEight;
-  TStopBits FStopBits = TStopBits::sbOneStopBit;
-  TParityBits FParity = TParityBits::prNone;
-  TDTRFlowControl FDTRControl = TDTRFlowControl::dtrDisable;
-  TRTSFlowControl FRTSControl = TRTSFlowControl::rtsDisable;
-  bool FXonXoff = false;
-  std::optional<TModemLines> FOpenLines;
-  bool FHangUpOnClose = true;
-  std::string FDeviceFolder = "/dev";
-  std::string FDevicePath;
-  int FFd = -1;
-  mutable std::string FToldFailure;  // the opening's failure last told; none since it opened
+  std::string port_ = "COM1";
+  TBaudRate baudRate_ = TBaudRate::br9600;
+  TDataBits dataBits_ = TDataBits::dbEight;
+  TStopBits stopBits_ = TStopBits::sbOneStopBit;
+  TParityBits parity_ = TParityBits::prNone;
+  TDTRFlowControl dTRControl_ = TDTRFlowControl::dtrDisable;
+  TRTSFlowControl rTSControl_ = TRTSFlowControl::rtsDisable;
+  bool xonXoff_ = false;
+  std::optional<TModemLines> openLines_;
+  bool hangUpOnClose_ = true;
+  std::string deviceFolder_ = "/dev";
+  std::string devicePath_;
+  int fd_ = -1;
+  mutable std::string toldFailure_;  // the opening's failure last told; none since it opened
 };

@@ -30,12 +30,15 @@ constexpr std::pair<TDataBits, const char*> kDataBits[] = {
     {TDataBits::dbFive, "5"}, {TDataBits::dbSix, "6"}, {TDataBits::dbSeven, "7"}, {TDataBits::dbEight, "8"}};
 constexpr std::pair<TStopBits, const char*> kStopBits[] = {
     {TStopBits::sbOneStopBit, "1"}, {TStopBits::sbOne5StopBits, "1.5"}, {TStopBits::sbTwoStopBits, "2"}};
-constexpr std::pair<TParityBits, const char*> kParity[] = {
-    {TParityBits::prNone, "None"}, {TParityBits::prOdd, "Odd"}, {TParityBits::prEven, "Even"},
-    {TParityBits::prMark, "Mark"}, {TParityBits::prSpace, "Space"}};
-constexpr std::pair<TFlowControl, const char*> kFlowControl[] = {
-    {TFlowControl::fcHardware, "Hardware"}, {TFlowControl::fcSoftware, "Software"},
-    {TFlowControl::fcNone, "None"}, {TFlowControl::fcCustom, "Custom"}};
+constexpr std::pair<TParityBits, const char*> kParity[] = {{TParityBits::prNone, "None"},
+                                                           {TParityBits::prOdd, "Odd"},
+                                                           {TParityBits::prEven, "Even"},
+                                                           {TParityBits::prMark, "Mark"},
+                                                           {TParityBits::prSpace, "Space"}};
+constexpr std::pair<TFlowControl, const char*> kFlowControl[] = {{TFlowControl::fcHardware, "Hardware"},
+                                                                 {TFlowControl::fcSoftware, "Software"},
+                                                                 {TFlowControl::fcNone, "None"},
+                                                                 {TFlowControl::fcCustom, "Custom"}};
 
 void FillBaudRates(QComboBox* List, TBaudRate Current) {
   // A custom rate has no number to choose; it is listed only to show the current value.
@@ -78,46 +81,47 @@ void TComSetupDialog::CreateLists(const TComPort::TSettings& Current, const std:
     form->addRow(label, list);
     return list;
   };
-  FPort = addList("Port");
-  FBaudRate = addList("Baud rate");
-  FDataBits = addList("Data bits");
-  FStopBits = addList("Stop bits");
-  FParity = addList("Parity");
-  FFlowControl = addList("Flow control");
+  port_ = addList("Port");
+  baudRate_ = addList("Baud rate");
+  dataBits_ = addList("Data bits");
+  stopBits_ = addList("Stop bits");
+  parity_ = addList("Parity");
+  flowControl_ = addList("Flow control");
 
   // Editable: a port can be named that the system does not report (a path, a
   // device not plugged in yet).
-  FPort->setEditable(true);
-  FillPorts(FPort, Current.Port, PortNames);
-  FillBaudRates(FBaudRate, Current.BaudRate);
-  FillList(FDataBits, kDataBits, Current.DataBits);
-  FillList(FStopBits, kStopBits, Current.StopBits);
-  FillList(FParity, kParity, Current.Parity);
+  port_->setEditable(true);
+  FillPorts(port_, Current.Port, PortNames);
+  FillBaudRates(baudRate_, Current.BaudRate);
+  FillList(dataBits_, kDataBits, Current.DataBits);
+  FillList(stopBits_, kStopBits, Current.StopBits);
+  FillList(parity_, kParity, Current.Parity);
   // Custom stands for a mix the dialog cannot make; it is shown only when in use.
-  FillList(FFlowControl, kFlowControl, Current.FlowControl,
-           +[](TFlowControl flow) { return flow != TFlowControl::fcCustom; });
+  FillList(
+      flowControl_, kFlowControl, Current.FlowControl,
+      +[](TFlowControl flow) { return flow != TFlowControl::fcCustom; });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
 }
 
 void TComSetupDialog::CreateButtons() {
-  FOk = new QPushButton("OK", this);
-  FCancel = new QPushButton("Cancel", this);
-  FOk->setDefault(true);
-  connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ok_ = new QPushButton("OK", this);
+  cancel_ = new QPushButton("Cancel", this);
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(FOk);
-  buttons->addWidget(FCancel);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
   static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }
 
 TComPort::TSettings TComSetupDialog::Choices() const {
-  return {FPort->currentText().toStdString(), SelectedValue<TBaudRate>(FBaudRate),
-          SelectedValue<TDataBits>(FDataBits), SelectedValue<TStopBits>(FStopBits),
-          SelectedValue<TParityBits>(FParity), SelectedValue<TFlowControl>(FFlowControl)};
+  return {port_->currentText().toStdString(),  SelectedValue<TBaudRate>(baudRate_),
+          SelectedValue<TDataBits>(dataBits_), SelectedValue<TStopBits>(stopBits_),
+          SelectedValue<TParityBits>(parity_), SelectedValue<TFlowControl>(flowControl_)};
 }
 
 void ShowComSetupDialog(TComPort& Port, QWidget* Parent) {

@@ -24,27 +24,27 @@ class TComSetupDialog : public QDialog {
 
   TComPort::TSettings Choices() const;
 
-  QComboBox* PortList() const { return FPort; }
-  QComboBox* BaudRateList() const { return FBaudRate; }
-  QComboBox* DataBitsList() const { return FDataBits; }
-  QComboBox* StopBitsList() const { return FStopBits; }
-  QComboBox* ParityList() const { return FParity; }
-  QComboBox* FlowControlList() const { return FFlowControl; }
-  QPushButton* OkButton() const { return FOk; }
-  QPushButton* CancelButton() const { return FCancel; }
+  QComboBox* PortList() const { return port_; }
+  QComboBox* BaudRateList() const { return baudRate_; }
+  QComboBox* DataBitsList() const { return dataBits_; }
+  QComboBox* StopBitsList() const { return stopBits_; }
+  QComboBox* ParityList() const { return parity_; }
+  QComboBox* FlowControlList() const { return flowControl_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
  private:
   void CreateLists(const TComPort::TSettings& Current, const std::vector<std::string>& PortNames);
   void CreateButtons();
 
-  QComboBox* FPort = nullptr;
-  QComboBox* FBaudRate = nullptr;
-  QComboBox* FDataBits = nullptr;
-  QComboBox* FStopBits = nullptr;
-  QComboBox* FParity = nullptr;
-  QComboBox* FFlowControl = nullptr;
-  QPushButton* FOk = nullptr;
-  QPushButton* FCancel = nullptr;
+  QComboBox* port_ = nullptr;
+  QComboBox* baudRate_ = nullptr;
+  QComboBox* dataBits_ = nullptr;
+  QComboBox* stopBits_ = nullptr;
+  QComboBox* parity_ = nullptr;
+  QComboBox* flowControl_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 // Runs the dialog and returns its result (QDialog::Accepted or Rejected). The

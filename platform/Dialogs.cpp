@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <cstdio>
 
 namespace {
@@ -13,10 +14,34 @@ QWidget* ActiveParent() { return QApplication::activeWindow(); }
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
   std::fflush(stderr);
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok,
-                  ActiveParent());
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, ActiveParent());
   box.exec();
 }
+
+class QtNoticeBox final : public TNoticeBox {
+ public:
+  QtNoticeBox(const std::string& caption, const std::string& text)
+      : caption_(caption),
+        box_(new QMessageBox(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                             QMessageBox::Ok, ActiveParent())) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    box_->setAttribute(Qt::WA_DeleteOnClose);
+    box_->setModal(false);
+    box_->show();
+  }
+  bool Open() const override { return !box_.isNull() && box_->isVisible(); }
+  void SetText(const std::string& text) override {
+    if (!Open()) return;
+    std::fprintf(stderr, "%s: %s\n", caption_.c_str(), text.c_str());
+    std::fflush(stderr);
+    box_->setText(QString::fromStdString(text));
+  }
+
+ private:
+  std::string caption_;
+  QPointer<QMessageBox> box_;
+};
 
 class QtMessageBoxes final : public TDialogs {
  public:
@@ -31,6 +56,9 @@ class QtMessageBoxes final : public TDialogs {
                     QMessageBox::Ok | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+  }
+  std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& caption, const std::string& text) override {
+    return std::make_shared<QtNoticeBox>(caption, text);
   }
 };
 

@@ -8,9 +8,9 @@
 class EComPort : public std::runtime_error {
  public:
   // Code is the system error number behind the failure (errno), 0 when there is none.
-  EComPort(const std::string& Message, int Code) : std::runtime_error(Message), FCode(Code) {}
-  int Code() const { return FCode; }
+  EComPort(const std::string& Message, int Code) : std::runtime_error(Message), code_(Code) {}
+  int Code() const { return code_; }
 
  private:
-  int FCode;
+  int code_;
 };

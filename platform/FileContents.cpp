@@ -16,14 +16,16 @@ namespace {
 // Closes a descriptor when it leaves scope.
 class TFileDescriptor {
  public:
-  explicit TFileDescriptor(int Fd) : FFd(Fd) {}
-  ~TFileDescriptor() { if (FFd >= 0) ::close(FFd); }
+  explicit TFileDescriptor(int Fd) : fd_(Fd) {}
+  ~TFileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return FFd; }
+  int Get() const { return fd_; }
 
  private:
-  int FFd;
+  int fd_;
 };
 
 bool WriteAll(int Fd, std::string_view Data) {
@@ -136,6 +138,16 @@ void RemoveLeftovers(const std::string& Target) {
   ::closedir(Listing);
 }
 
+// Whether the file's own permissions let this process write it. The replace
+// itself needs only the folder's, so without this a file its owner made
+// read-only would be replaced all the same. Root passes every permission
+// check, so for root the mode bits decide: a file with no write bit at all is
+// read-only for everyone, as the Windows profile functions treat it.
+bool MayWriteFile(const std::string& Target, const struct stat& Info) {
+  if (::geteuid() == 0) return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 void FlushFolder(const std::string& Folder) {
   // Makes the rename itself durable; a failure leaves a correct file, so it is
   // not reported.
@@ -175,7 +187,7 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents, s
   if (Target.empty()) return false;
   struct stat Old {};
   const bool HadOld = ::stat(Target.c_str(), &Old) == 0;
-  if (HadOld && !S_ISREG(Old.st_mode)) return false;
+  if (HadOld && (!S_ISREG(Old.st_mode) || !MayWriteFile(Target, Old))) return false;
   RemoveLeftovers(Target);
 
   std::string TempPath;
@@ -186,7 +198,8 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents, s
   if (HadOld) {
     // Ownership can only be kept where the process may give it away; the
     // permissions always can.
-    if (::fchown(Temp.Get(), Old.st_uid, Old.st_gid) != 0) { /* keep our own */ }
+    if (::fchown(Temp.Get(), Old.st_uid, Old.st_gid) != 0) { /* keep our own */
+    }
   }
   // Before the contents, so that a secret is never readable by others, not even for a moment.
   if (Permissions)

@@ -21,10 +21,12 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents);
 // links stay. Temporary files that earlier writers of the same target left
 // when they were killed are removed first: only names of this writer's own
 // pattern for that file (target name + ".tmp" + process id + "-" + number)
-// that no writer at work holds. Returns false, with the old file untouched
-// and no temporary file of this call left, when any step fails or the link
-// chain loops. Permissions, when given, are the new file's permission bits in
-// place of the old file's (0600 for a file that holds a secret); they are set
-// before the contents are written.
+// that no writer at work holds. A file this process may not write (read-only
+// by its permissions; for root, one with no write bit at all) is not replaced,
+// though its folder would allow it. Returns false, with the old file untouched
+// and no temporary file of this call left, when any step fails, the file is
+// read-only or the link chain loops. Permissions, when given, are the new
+// file's permission bits in place of the old file's (0600 for a file that
+// holds a secret); they are set before the contents are written.
 bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents,
                            std::optional<unsigned> Permissions = std::nullopt);

@@ -19,8 +19,7 @@ std::string_view Trimmed(std::string_view Text) {
 }
 
 std::string_view Unquoted(std::string_view Value) {
-  if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') &&
-      Value.back() == Value.front()) {
+  if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front()) {
     return Value.substr(1, Value.size() - 2);
   }
   return Value;
@@ -68,16 +67,14 @@ bool IsKeyLine(std::string_view Content, std::string_view& Name, std::size_t& Eq
 // Where a section and a key are found in the text.
 struct TLocation {
   bool SectionFound = false;
-  std::size_t InsertAt = 0;     // after the section's last key line, or its header
+  std::size_t InsertAt = 0;  // after the section's last key line, or its header
   bool KeyFound = false;
   std::size_t AfterEquals = 0;  // just after the key's '='
   std::size_t ValueBegin = 0;   // the value's first non-blank character after '='
   std::size_t ValueEnd = 0;     // the end of the line's content
 };
 
-std::size_t SkipByteOrderMark(std::string_view Text) {
-  return Text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-}
+std::size_t SkipByteOrderMark(std::string_view Text) { return Text.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
 // The line end the file already uses, taken from its first line, so that
 // added lines match it.
@@ -163,12 +160,11 @@ void Apply(std::string& Text, std::string_view LineEnd, const TIniEntry& Entry) 
 
 }  // namespace
 
-TIniFile::TIniFile(std::string FileName) : FFileName(std::move(FileName)) {}
+TIniFile::TIniFile(std::string FileName) : fileName_(std::move(FileName)) {}
 
-std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident,
-                                 std::string_view Default) const {
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) const {
   std::string Text;
-  if (ReadFileContents(FFileName, Text) != TReadResult::Read) return std::string(Default);
+  if (ReadFileContents(fileName_, Text) != TReadResult::Read) return std::string(Default);
   const TLocation Found = Locate(Text, Section, Ident);
   if (!Found.KeyFound) return std::string(Default);
   const std::string_view Raw(Text.data() + Found.ValueBegin, Found.ValueEnd - Found.ValueBegin);
@@ -182,12 +178,11 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Ident, std
 void TIniFile::WriteStrings(const std::vector<TIniEntry>& Entries, std::optional<unsigned> Permissions) {
   if (Entries.empty()) return;
   std::string Text;
-  if (ReadFileContents(FFileName, Text) == TReadResult::Failed)
-    throw EIniFileException("Unable to write to " + FFileName);
+  if (ReadFileContents(fileName_, Text) == TReadResult::Failed)
+    throw EIniFileException("Unable to write to " + fileName_);
   // Taken before the first change: the file's own style, not that of a line
   // added to a file that had no line end yet.
   const std::string LineEnd(LineEndOf(Text));
   for (const TIniEntry& Entry : Entries) Apply(Text, LineEnd, Entry);
-  if (!ReplaceFileAtomically(FFileName, Text, Permissions))
-    throw EIniFileException("Unable to write to " + FFileName);
+  if (!ReplaceFileAtomically(fileName_, Text, Permissions)) throw EIniFileException("Unable to write to " + fileName_);
 }

@@ -46,14 +46,14 @@ class TIniFile {
 
   // The value of Ident in Section, or Default when the file cannot be read or
   // holds no such key. The file is read afresh on every call.
-  std::string ReadString(std::string_view Section, std::string_view Ident,
-                         std::string_view Default) const;
+  std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) const;
 
   // Sets Ident in Section to Value: replaces the value in place, adds the key
   // at the end of its section or the section at the end of the file, creates
   // the file. Line breaks and NULs in Value become blanks, since they would
   // split the line. Throws EIniFileException("Unable to write to <path>") when
-  // the file cannot be read or replaced; the old file is then left intact.
+  // the file cannot be read or replaced, or is read-only (see
+  // ReplaceFileAtomically); the old file is then left intact.
   void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
 
   // Applies every entry to the file's text in order, as WriteString would (a
@@ -64,8 +64,8 @@ class TIniFile {
   // given, replace the file's own (see ReplaceFileAtomically).
   void WriteStrings(const std::vector<TIniEntry>& Entries, std::optional<unsigned> Permissions = std::nullopt);
 
-  const std::string& FileName() const { return FFileName; }
+  const std::string& FileName() const { return fileName_; }
 
  private:
-  std::string FFileName;
+  std::string fileName_;
 };

@@ -18,7 +18,7 @@ class TPaintBox : public QWidget, public TDeviceContext {
   // an empty block schedules nothing. Frame() follows the widget's size; it is
   // reallocated only when that size has changed.
   void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) override;
-  const QImage& Frame() const { return FFrame; }
+  const QImage& Frame() const { return frame_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +27,6 @@ class TPaintBox : public QWidget, public TDeviceContext {
  private:
   void FitFrame();
 
-  QImage FFrame;
-  TRepaintThrottle FRepaint{this};
+  QImage frame_;
+  TRepaintThrottle repaint_{this};
 };

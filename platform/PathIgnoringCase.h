@@ -1,7 +1,7 @@
 #pragma once
 // Finding files by a name whose letter case may differ from the stored one:
-// names from Windows habits arrive upper-cased ("MY.INI", "TTYUSB0") while
-// Linux file systems tell case apart.
+// names arrive upper-cased ("MY.INI", "TTYUSB0": the settings reader
+// upper-cases the port and the -F name) while Linux file systems tell case apart.
 
 #include <string>
 

@@ -3,11 +3,11 @@
 #include "platform/PathIgnoringCase.h"
 #include "platform/TextCase.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -24,8 +24,7 @@ bool IsCharacterDevice(const fs::path& Path) {
 template <typename Accept>
 fs::path FindEntry(const fs::path& Folder, const std::string& Name, Accept accept) {
   std::error_code ec;
-  if (fs::path exact = Folder / Name; fs::exists(fs::symlink_status(exact, ec)) && accept(exact))
-    return exact;
+  if (fs::path exact = Folder / Name; fs::exists(fs::symlink_status(exact, ec)) && accept(exact)) return exact;
   std::vector<fs::path> matches;
   for (const auto& entry : fs::directory_iterator(Folder, ec))
     if (SameTextIgnoringCase(entry.path().filename().string(), Name) && accept(entry.path()))

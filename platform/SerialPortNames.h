@@ -27,5 +27,3 @@ int PortNameIndex(const std::vector<std::string>& Names, const std::string& Name
 // stable /dev/serial/by-id links as full paths. Root stands for "/" (tests pass a fake
 // tree). Reads sysfs attributes only; no port is opened.
 std::vector<std::string> EnumerateSerialPorts(const std::string& Root = "/");
-
-

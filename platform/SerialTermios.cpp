@@ -42,8 +42,8 @@ speed_t StandardSpeed(int BitsPerSecond) {
   }
 }
 
-void SetRawLine(struct termios& Tio, TDataBits DataBits, TStopBits StopBits, TParityBits Parity,
-                bool RtsHandshake, bool XonXoff) {
+void SetRawLine(struct termios& Tio, TDataBits DataBits, TStopBits StopBits, TParityBits Parity, bool RtsHandshake,
+                bool XonXoff) {
   ::cfmakeraw(&Tio);
   Tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   if (XonXoff) Tio.c_iflag |= IXON | IXOFF;

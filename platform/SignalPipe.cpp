@@ -31,8 +31,8 @@ void WriteSignalNumber(int signal) {
 
 }  // namespace
 
-TSignalPipe::TSignalPipe(std::function<void(int)> onSignal, std::initializer_list<int> caught)
-    : onSignal_(std::move(onSignal)), signals_(caught) {
+TSignalPipe::TSignalPipe(std::function<void(int)> onSignal, std::vector<int> caught)
+    : onSignal_(std::move(onSignal)), signals_(std::move(caught)) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) ThrowSystemError("signal pipe");
   readEnd_ = ends[0];

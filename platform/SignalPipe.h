@@ -12,9 +12,10 @@
 #include <signal.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include "platform/EndingSignals.h"
 
 class QSocketNotifier;
 
@@ -25,7 +26,7 @@ class TSignalPipe {
   // object may exist at a time (std::logic_error otherwise); a failing system
   // call throws std::system_error.
   explicit TSignalPipe(std::function<void(int)> onSignal,
-                       std::initializer_list<int> caught = {SIGTERM, SIGINT, SIGHUP});
+                       std::vector<int> caught = {kEndingSignals.begin(), kEndingSignals.end()});
   // Puts back the handlers that were there before.
   ~TSignalPipe();
   TSignalPipe(const TSignalPipe&) = delete;

@@ -1,5 +1,5 @@
 #pragma once
-// A window timer with the classic rules the engine's timing relies on:
+// A timer on the main thread with the rules the window's timing relies on:
 //  1. setting Enabled or Interval to its present value does nothing;
 //  2. any other change stops the timer and, if it may run (enabled, interval above 0,
 //     a handler assigned), starts a full period from the moment of the change;

@@ -89,8 +89,10 @@ void TTrackBar::PaintThumb(QPainter& painter, const QStyleOptionSlider& slider) 
   thumb.initFrom(this);
   thumb.rect = QRect(handle.left(), lane.top(), handle.width(), lane.height());
   if (slider.activeSubControls & QStyle::SC_SliderHandle) thumb.state |= QStyle::State_MouseOver;
-  if (isSliderDown()) thumb.state |= QStyle::State_Sunken;
-  else thumb.state |= QStyle::State_Raised;
+  if (isSliderDown())
+    thumb.state |= QStyle::State_Sunken;
+  else
+    thumb.state |= QStyle::State_Raised;
   style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &thumb, &painter, this);
   if (hasFocus()) {
     QStyleOptionFocusRect focus;

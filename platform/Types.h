@@ -22,4 +22,3 @@ constexpr std::uint8_t BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
 }
-

@@ -27,6 +27,7 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   // A Hamlib call that takes longer than this makes the rig "not responding".
   static constexpr std::chrono::milliseconds kPatience{2000};
   static constexpr const char* kNotResponding = "CAT not responding";
+  static constexpr const char* kPttNotTaken = "CAT: the rig reads PTT off after PTT on";
 
   TCatLink(int model, std::string port, int rate);
   ~TCatLink();
@@ -60,6 +61,8 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   void Run();
   bool Connect();
   bool Apply(bool keyed);
+  bool Check(bool keyed);
+  bool ReadPtt(std::optional<bool>& on);
   void Disconnect();
   // Runs one Hamlib call and keeps its start time where State() sees it.
   template <typename TFunction>
@@ -70,27 +73,29 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   void Wake() noexcept;
   bool CallTooLong() const noexcept;
 
-  const int FModel;
-  const std::string FPort;
-  const int FRate;
-  const int FWakeFd;  // eventfd: the owner's way to wake the worker without a lock
+  const int model_;
+  const std::string port_;
+  const int rate_;
+  const int wakeFd_;  // eventfd: the owner's way to wake the worker without a lock
 
   // Owner -> worker.
-  std::atomic<bool> FWanted{false};
-  std::atomic<bool> FStop{false};
+  std::atomic<bool> wanted_{false};
+  std::atomic<bool> stop_{false};
   // Worker -> owner.
-  std::atomic<TState> FPublished{TState::kUnavailable};
-  std::atomic<int64_t> FCallStart{0};  // steady clock, ns; 0 while no call runs
+  std::atomic<TState> published_{TState::kUnavailable};
+  std::atomic<int64_t> callStart_{0};  // steady clock, ns; 0 while no call runs
 
-  mutable std::mutex FLock;  // never held across a Hamlib call
-  std::condition_variable FChanged;
-  std::string FFailure;
-  std::string FRigName;
-  bool FRunning = false;
-  uint64_t FAttempts = 0, FAttemptsAtStart = 0;
-  bool FLastAttemptConnected = false;
+  mutable std::mutex lock_;  // never held across a Hamlib call
+  std::condition_variable changed_;
+  std::string failure_;
+  std::string rigName_;
+  bool running_ = false;
+  uint64_t attempts_ = 0, FAttemptsAtStart = 0;
+  bool lastAttemptConnected_ = false;
 
   // Worker only.
-  s_rig* FRig = nullptr;
-  std::optional<bool> FConfirmed;  // what the rig last accepted
+  s_rig* rig_ = nullptr;
+  std::optional<bool> confirmed_;  // what the rig last accepted
+  bool readsPtt_ = true;           // false once the rig has said it cannot tell its PTT
+  std::chrono::steady_clock::time_point nextCheck_;
 };

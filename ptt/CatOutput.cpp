@@ -13,29 +13,29 @@ constexpr std::chrono::milliseconds kCloseWait{3000};
 }  // namespace
 
 TCatOutput::TCatOutput(int model, std::string port, int rate)
-    : FLink(std::make_shared<TCatLink>(model, port, rate)), FPort(std::move(port)), FRate(rate) {}
+    : link_(std::make_shared<TCatLink>(model, port, rate)), port_(std::move(port)), rate_(rate) {}
 
 TCatOutput::~TCatOutput() { Close(); }
 
 void TCatOutput::Open() {
-  FLink->Start();
-  if (FLink->WaitForConnection(TCatLink::kPatience) == TCatLink::TOutcome::kFailed)
-    throw EKeyingOutput(FLink->Failure());
+  link_->Start();
+  if (link_->WaitForConnection(TCatLink::kPatience) == TCatLink::TOutcome::kFailed)
+    throw EKeyingOutput(link_->Failure());
 }
 
 void TCatOutput::Close() noexcept {
-  FLink->Stop();
-  FLink->WaitUntilStopped(kCloseWait);
+  link_->Stop();
+  link_->WaitUntilStopped(kCloseWait);
 }
 
-void TCatOutput::SetKeyed(bool keyed) noexcept { FLink->Want(keyed); }
+void TCatOutput::SetKeyed(bool keyed) noexcept { link_->Want(keyed); }
 
-TKeyingOutput::TState TCatOutput::State() const { return FLink->State(); }
+TKeyingOutput::TState TCatOutput::State() const { return link_->State(); }
 
-std::string TCatOutput::Failure() const { return FLink->Failure(); }
+std::string TCatOutput::Failure() const { return link_->Failure(); }
 
-void TCatOutput::Retry() noexcept { FLink->Nudge(); }
+void TCatOutput::Retry() noexcept { link_->Nudge(); }
 
 std::string TCatOutput::Describe() const {
-  return "CAT: " + FLink->RigName() + " on " + FPort + (FRate > 0 ? ", " + std::to_string(FRate) + " Bd" : "");
+  return "CAT: " + link_->RigName() + " on " + port_ + (rate_ > 0 ? ", " + std::to_string(rate_) + " Bd" : "");
 }

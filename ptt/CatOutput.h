@@ -5,6 +5,11 @@
 // than two seconds to answer shows as kUnavailable with "CAT not responding";
 // the worker reconnects by itself and drives the newest wish once the rig
 // answers again.
+//
+// While keyed, PTT on is sent again every second and read back where the rig
+// can tell, so a rig that lost it (a restarted rigctld reads PTT off) is found
+// out, connected again and keyed again; while idle the rig's PTT is only read,
+// once a second, to find a lost connection before the next key needs it.
 
 #include <memory>
 #include <string>
@@ -37,7 +42,7 @@ class TCatOutput : public TKeyingOutput {
   std::string Describe() const override;
 
  private:
-  const std::shared_ptr<TCatLink> FLink;
-  const std::string FPort;
-  const int FRate;
+  const std::shared_ptr<TCatLink> link_;
+  const std::string port_;
+  const int rate_;
 };

@@ -1,16 +1,16 @@
 #include "ptt/Cm108Discovery.h"
 
+#include <libudev.h>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <libudev.h>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "platform/TextCase.h"
 #include "engine/KeyingOutput.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -27,16 +27,15 @@ using TUdevPtr = std::unique_ptr<T, TUdevDeleter>;
 struct TUsbChild {
   std::string UsbDevice;
   unsigned Vendor = 0, Product = 0;
-  std::string Node;           // hidraw: "/dev/hidraw2"
-  std::string Number, Name;   // sound card: "1", "Device"
+  std::string Node;          // hidraw: "/dev/hidraw2"
+  std::string Number, Name;  // sound card: "1", "Device"
 };
 
 const char* Text(const char* value) { return value ? value : ""; }
 unsigned Hex(const char* value) { return value ? static_cast<unsigned>(std::strtoul(value, nullptr, 16)) : 0; }
 
 // Calls visit for every device of the subsystem that lives on a USB device.
-void ForEachUsbChild(udev* context, const char* subsystem,
-                     const std::function<void(udev_device*, TUsbChild&)>& visit) {
+void ForEachUsbChild(udev* context, const char* subsystem, const std::function<void(udev_device*, TUsbChild&)>& visit) {
   TUdevPtr<udev_enumerate> list(udev_enumerate_new(context));
   if (!list) return;
   udev_enumerate_add_match_subsystem(list.get(), subsystem);
@@ -91,8 +90,7 @@ std::string CardKey(std::string id) {
     id.erase(0, hw + 3);
     if (id.rfind("CARD=", 0) == 0) id.erase(0, 5);
     id.erase(std::min(id.find_first_of(",)"), id.size()));
-  } else if (id.size() > 4 && id.rfind("card", 0) == 0 &&
-             id.find_first_not_of("0123456789", 4) == std::string::npos) {
+  } else if (id.size() > 4 && id.rfind("card", 0) == 0 && id.find_first_not_of("0123456789", 4) == std::string::npos) {
     id.erase(0, 4);
   }
   return id;
@@ -110,8 +108,8 @@ bool IsCm108Family(unsigned vendor, unsigned product) {
   constexpr unsigned kCMedia = 0x0d8c, kAiocVendor = 0x1209, kAiocProduct = 0x7388;
   constexpr unsigned kCMediaProducts[] = {0x0008, 0x000c, 0x000e, 0x0012, 0x0013, 0x013a, 0x013c};
   if (vendor == kAiocVendor) return product == kAiocProduct;
-  return vendor == kCMedia && std::find(std::begin(kCMediaProducts), std::end(kCMediaProducts), product) !=
-                                  std::end(kCMediaProducts);
+  return vendor == kCMedia &&
+         std::find(std::begin(kCMediaProducts), std::end(kCMediaProducts), product) != std::end(kCMediaProducts);
 }
 
 std::string FindCm108Device(const std::string& setting, const std::string& captureCardId) {
@@ -126,7 +124,8 @@ std::string FindCm108Device(const std::string& setting, const std::string& captu
     }
   }
   if (inventory.Hids.size() == 1) return inventory.Hids.front().Node;
-  if (inventory.Hids.empty()) throw EKeyingOutput("No CM108 sound interface found (C-Media CM108/CM119 family or AIOC)");
+  if (inventory.Hids.empty())
+    throw EKeyingOutput("No CM108 sound interface found (C-Media CM108/CM119 family or AIOC)");
   throw EKeyingOutput("Several CM108 sound interfaces found (" + NodeList(inventory.Hids) +
                       "): set CM108DEVICE to one of them");
 }

@@ -36,7 +36,7 @@ class TCm108Output : public TKeyingOutput {
   void Open() override;
   void Close() noexcept override;
   void SetKeyed(bool keyed) noexcept override;
-  TState State() const override { return FState.load(); }
+  TState State() const override { return state_.load(); }
   std::string Failure() const override;
   void Retry() noexcept override;
   std::string Describe() const override;
@@ -46,13 +46,13 @@ class TCm108Output : public TKeyingOutput {
   void Fail(std::string reason) noexcept;
   void CloseDevice() noexcept;
 
-  const std::string FPath;
-  const int FGpio;
-  int FFd = -1;
-  bool FWanted = false;
-  std::atomic<TState> FState{TState::kUnavailable};
+  const std::string path_;
+  const int gpio_;
+  int fd_ = -1;
+  bool wanted_ = false;
+  std::atomic<TState> state_{TState::kUnavailable};
   // Written only when a failure starts or ends, never on the way of a normal
   // key or release, so SetKeyed takes no lock while the device works.
-  mutable std::mutex FFailureLock;
-  std::string FFailure;
+  mutable std::mutex failureLock_;
+  std::string failure_;
 };

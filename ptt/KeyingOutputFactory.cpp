@@ -20,8 +20,7 @@ std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TC
                                                   Settings.Cm108Gpio);
           },
           "CM108 GPIO " + std::to_string(Settings.Cm108Gpio));
-    case TPttMethod::kCat:
-      return MakeCatOutput(Settings.CatModel, Settings.CatPort, Settings.CatRate);
+    case TPttMethod::kCat: return MakeCatOutput(Settings.CatModel, Settings.CatPort, Settings.CatRate);
   }
   throw EKeyingOutput("Unknown keying method");
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ComPort.h"
 #include "engine/KeyingOutput.h"
+#include "platform/ComPort.h"
 #include "ptt/PttSettings.h"
 
 // The output is made closed; the caller calls Open(). A serial output drives

@@ -14,8 +14,10 @@ struct TWord {
   T Value;
 };
 
-constexpr TWord<TPttMethod> kMethodWords[] = {
-    {"SERIAL", TPttMethod::kSerial}, {"CM108", TPttMethod::kCm108}, {"CAT", TPttMethod::kCat}, {"NONE", TPttMethod::kNone}};
+constexpr TWord<TPttMethod> kMethodWords[] = {{"SERIAL", TPttMethod::kSerial},
+                                              {"CM108", TPttMethod::kCm108},
+                                              {"CAT", TPttMethod::kCat},
+                                              {"NONE", TPttMethod::kNone}};
 
 constexpr TWord<TLineRole> kRoleWords[] = {
     {"PTT", TLineRole::kPtt}, {"PTT-LOW", TLineRole::kPttLow}, {"HIGH", TLineRole::kHigh}, {"LOW", TLineRole::kLow}};
@@ -91,7 +93,10 @@ std::string RangeText(int Min, int Max) {
 
 std::string RatesText() {
   std::string list = "one of";
-  for (int rate : kCatRates) list += " " + std::to_string(rate);
+  for (int rate : kCatRates) {
+    list += ' ';
+    list += std::to_string(rate);
+  }
   return list;
 }
 
@@ -106,7 +111,9 @@ bool IsValidCm108Device(const std::string& Device) {
   return Device == kCm108AutoDevice || (Device.size() > prefix.size() && Device.starts_with(prefix));
 }
 
-bool IsValidTimeout(int Seconds) { return Seconds == kTimeoutOff || (Seconds >= kTimeoutMin && Seconds <= kTimeoutMax); }
+bool IsValidTimeout(int Seconds) {
+  return Seconds == kTimeoutOff || (Seconds >= kTimeoutMin && Seconds <= kTimeoutMax);
+}
 
 TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report) {
   const TPttSettings defaults;
@@ -124,8 +131,8 @@ TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report)
       defaults.CatModel);
   s.CatPort = read.Text("CATPORT", defaults.CatPort);
   s.CatRate = read.Number("CATRATE", IsCatRate, RatesText(), defaults.CatRate);
-  s.Timeout = read.Number("TIMEOUT", IsValidTimeout, "0 for off, or " + RangeText(kTimeoutMin, kTimeoutMax),
-                          defaults.Timeout);
+  s.Timeout =
+      read.Number("TIMEOUT", IsValidTimeout, "0 for off, or " + RangeText(kTimeoutMin, kTimeoutMax), defaults.Timeout);
   return s;
 }
 

@@ -24,7 +24,8 @@ inline constexpr int kCm108GpioMin = 1;
 inline constexpr int kCm108GpioMax = 8;
 inline constexpr int kCatModelMin = 1;
 inline constexpr int kCatModelMax = 999999;
-inline constexpr std::array<int, 11> kCatRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+inline constexpr std::array<int, 11> kCatRates = {300,   600,   1200,  2400,   4800,  9600,
+                                                  19200, 38400, 57600, 115200, 230400};
 inline constexpr int kTimeoutOff = 0;
 inline constexpr int kTimeoutMin = 10;
 inline constexpr int kTimeoutMax = 3600;
@@ -37,7 +38,7 @@ struct TPttSettings {
   TLineRole RTS = TLineRole::kPtt;
   std::string Cm108Device = kCm108AutoDevice;  // "AUTO" or a /dev/hidraw path
   int Cm108Gpio = 3;
-  int CatModel = 2;  // Hamlib's model number; 2 is its network rig server, rigctld
+  int CatModel = 2;                        // Hamlib's model number; 2 is its network rig server, rigctld
   std::string CatPort = "localhost:4532";  // a serial device, or host:port for model 2
   int CatRate = 9600;
   int Timeout = 180;  // seconds of continuous keying before the time-out; 0 is off

@@ -46,9 +46,9 @@ std::string StateWord(TKeyingOutput::TState State) {
 }  // namespace
 
 TSerialLinesOutput::TSerialLinesOutput(TComPort& Port, TLineRole DTR, TLineRole RTS)
-    : FPort(Port), FDTR(DTR), FRTS(RTS) {
-  FPort.SetOpenLines(IdleLines());
-  if (!FPort.Connected()) FPort.SetHangUpOnClose(!DroppingBothLinesKeys(FDTR, FRTS));
+    : port_(Port), dTR_(DTR), rTS_(RTS) {
+  port_.SetOpenLines(IdleLines());
+  if (!port_.Connected()) port_.SetHangUpOnClose(!DroppingBothLinesKeys(dTR_, rTS_));
 }
 
 TSerialLinesOutput::~TSerialLinesOutput() { Close(); }
@@ -60,45 +60,45 @@ void TSerialLinesOutput::Open() {
     Fail(ReasonInWords(error));
     throw;
   }
+  ClearFailure();
+  state_ = TState::kIdle;
 }
 
 void TSerialLinesOutput::OpenPort() {
-  FPort.SetOpenLines(IdleLines());
-  if (FPort.Connected()) {
+  port_.SetOpenLines(IdleLines());
+  if (port_.Connected()) {
     // Opened before (by the window at start-up): idle first, then the close setting.
-    FPort.SetLines(IdleLines());
-    FPort.SetHangUpOnClose(!DroppingBothLinesKeys(FDTR, FRTS));
+    port_.SetLines(IdleLines());
+    port_.SetHangUpOnClose(!DroppingBothLinesKeys(dTR_, rTS_));
   } else {
-    FPort.SetHangUpOnClose(!DroppingBothLinesKeys(FDTR, FRTS));
-    FPort.Open();
+    port_.SetHangUpOnClose(!DroppingBothLinesKeys(dTR_, rTS_));
+    port_.Open();
   }
-  FDeviceName = DeviceName(FPort.DevicePath());
-  ClearFailure();
-  FState = TState::kIdle;
+  deviceName_ = DeviceName(port_.DevicePath());
 }
 
 void TSerialLinesOutput::Close() noexcept {
-  if (FPort.Connected()) {
+  if (port_.Connected()) {
     try {
-      FPort.SetLines(IdleLines());
+      port_.SetLines(IdleLines());
     } catch (const EComPort&) {
       // A port that refuses now closes all the same; hang-up-on-close drops what it can.
     }
-    FPort.Close();
+    port_.Close();
   }
-  FState = TState::kUnavailable;
-  FFailed = false;
-  std::lock_guard lock(FFailureLock);
-  FFailure.clear();
+  state_ = TState::kUnavailable;
+  failed_ = false;
+  std::lock_guard lock(failureLock_);
+  failure_.clear();
 }
 
 void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
-  FWantKeyed = Keyed;
-  if (FFailed) return;  // until Retry brings the port back
-  if (!FPort.Connected()) {
+  wantKeyed_ = Keyed;
+  if (failed_) return;  // until Retry brings the port back
+  if (!port_.Connected()) {
     // Never opened, or closed by the window (its setup dialog reports why):
     // keying has nowhere to go, which is no failure of the output.
-    FState = TState::kUnavailable;
+    state_ = TState::kUnavailable;
     return;
   }
   try {
@@ -106,7 +106,7 @@ void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
   } catch (const EComPort& error) {
     Fail(ReasonInWords(error));
     try {
-      FPort.SetLines(IdleLines());  // nothing half-keyed stays behind
+      port_.SetLines(IdleLines());  // nothing half-keyed stays behind
     } catch (const EComPort&) {
       // The port is gone or refuses: Retry closes it and opens it again.
     }
@@ -115,22 +115,41 @@ void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
 
 // Nothing is allocated unless the port refuses: this runs on the tick.
 void TSerialLinesOutput::DriveKeyingLines(bool Keyed) {
-  if (IsKeyingRole(FDTR)) FPort.SetDTR(LineLevel(FDTR, Keyed));
-  if (IsKeyingRole(FRTS)) FPort.SetRTS(LineLevel(FRTS, Keyed));
-  FState = Keyed && (IsKeyingRole(FDTR) || IsKeyingRole(FRTS)) ? TState::kKeyed : TState::kIdle;
+  SetKeyingLines(Keyed);
+  state_ = KeyedState(Keyed);
 }
 
+void TSerialLinesOutput::SetKeyingLines(bool Keyed) {
+  if (IsKeyingRole(dTR_)) port_.SetDTR(LineLevel(dTR_, Keyed));
+  if (IsKeyingRole(rTS_)) port_.SetRTS(LineLevel(rTS_, Keyed));
+}
+
+TKeyingOutput::TState TSerialLinesOutput::KeyedState(bool Keyed) const {
+  return Keyed && (IsKeyingRole(dTR_) || IsKeyingRole(rTS_)) ? TState::kKeyed : TState::kIdle;
+}
+
+// The output is back only once its keying lines have taken the state last
+// asked for, idle included: a port that opens but still refuses line changes
+// (a device without modem lines opens all the same) stays failed, and the
+// failure it was reported with is not reported again.
 void TSerialLinesOutput::Retry() noexcept {
-  if (!FFailed) return;
-  FPort.Close();  // opening again finds a re-plugged adapter by its name
+  if (!failed_) return;
+  port_.Close();  // opening again finds a re-plugged adapter by its name
   try {
     OpenPort();
-    if (FWantKeyed) DriveKeyingLines(true);
+    // Opening sets the idle levels too, but lets a device without modem lines
+    // pass: here the lines must move.
+    if (wantKeyed_)
+      SetKeyingLines(true);
+    else
+      port_.SetLines(IdleLines());
+    ClearFailure();
+    state_ = KeyedState(wantKeyed_);
   } catch (const EComPort& error) {
     Fail(ReasonInWords(error));
-    if (FPort.Connected()) {
+    if (port_.Connected()) {
       try {
-        FPort.SetLines(IdleLines());
+        port_.SetLines(IdleLines());
       } catch (const EComPort&) {
         // Still refusing: the next Retry closes the port first.
       }
@@ -139,24 +158,24 @@ void TSerialLinesOutput::Retry() noexcept {
 }
 
 std::string TSerialLinesOutput::Failure() const {
-  std::lock_guard lock(FFailureLock);
-  return FFailure;
+  std::lock_guard lock(failureLock_);
+  return failure_;
 }
 
 std::string TSerialLinesOutput::Describe() const {
-  std::string name = FDeviceName.empty() ? std::filesystem::path(FPort.Port()).filename().string() : FDeviceName;
-  return name + ": " + RolePhrase("DTR", FDTR) + ", " + RolePhrase("RTS", FRTS) + " \u2014 " + StateWord(FState);
+  std::string name = deviceName_.empty() ? std::filesystem::path(port_.Port()).filename().string() : deviceName_;
+  return name + ": " + RolePhrase("DTR", dTR_) + ", " + RolePhrase("RTS", rTS_) + " \u2014 " + StateWord(state_);
 }
 
 void TSerialLinesOutput::Fail(const std::string& Reason) noexcept {
-  FState = TState::kUnavailable;
-  FFailed = true;
-  std::lock_guard lock(FFailureLock);
-  FFailure = Reason;
+  state_ = TState::kUnavailable;
+  failed_ = true;
+  std::lock_guard lock(failureLock_);
+  failure_ = Reason;
 }
 
 void TSerialLinesOutput::ClearFailure() {
-  FFailed = false;
-  std::lock_guard lock(FFailureLock);
-  FFailure.clear();
+  failed_ = false;
+  std::lock_guard lock(failureLock_);
+  failure_.clear();
 }

@@ -29,8 +29,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ComPort.h"
 #include "engine/KeyingOutput.h"
+#include "platform/ComPort.h"
 #include "ptt/LineRole.h"
 
 class TSerialLinesOutput final : public TKeyingOutput {
@@ -45,35 +45,42 @@ class TSerialLinesOutput final : public TKeyingOutput {
 
   // Opens the port with both lines at idle; a port the window opened already
   // keeps its descriptor and gets the idle levels. Throws the port's EComPort
-  // when it cannot.
+  // when it cannot. A device without modem lines opens: its first line change
+  // fails.
   void Open() override;
   void Close() noexcept override;
   // The lines change on every call, not only on a change, as the tick expects.
   // A port the window opened keys too; a closed port keys nothing and is no
   // failure. After a failure nothing is tried until Retry().
   void SetKeyed(bool Keyed) noexcept override;
-  TState State() const override { return FState; }
+  TState State() const override { return state_; }
   std::string Failure() const override;
+  // Closes the port, opens it again and sets the keying lines to the state
+  // last asked for: it is back only once that line change has gone through.
   void Retry() noexcept override;
   // E.g. "ttyUSB0: DTR keys, RTS low — open".
   std::string Describe() const override;
 
-  TModemLines IdleLines() const { return LinePattern(FDTR, FRTS, false); }
-  TModemLines KeyedLines() const { return LinePattern(FDTR, FRTS, true); }
+  TModemLines IdleLines() const { return LinePattern(dTR_, rTS_, false); }
+  TModemLines KeyedLines() const { return LinePattern(dTR_, rTS_, true); }
 
  private:
+  // Opens the port, or sets the idle levels on the one the window opened;
+  // leaves the state and the failure as they are.
   void OpenPort();
   void DriveKeyingLines(bool Keyed);
+  void SetKeyingLines(bool Keyed);
+  TState KeyedState(bool Keyed) const;
   void Fail(const std::string& Reason) noexcept;
   void ClearFailure();
 
-  TComPort& FPort;
-  const TLineRole FDTR;
-  const TLineRole FRTS;
-  std::atomic<TState> FState{TState::kUnavailable};
-  bool FWantKeyed = false;
-  bool FFailed = false;
-  std::string FDeviceName;  // of the last opening, for Describe while closed
-  mutable std::mutex FFailureLock;
-  std::string FFailure;
+  TComPort& port_;
+  const TLineRole dTR_;
+  const TLineRole rTS_;
+  std::atomic<TState> state_{TState::kUnavailable};
+  bool wantKeyed_ = false;
+  bool failed_ = false;
+  std::string deviceName_;  // of the last opening, for Describe while closed
+  mutable std::mutex failureLock_;
+  std::string failure_;
 };

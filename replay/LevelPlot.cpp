@@ -85,6 +85,7 @@ void TLevelPlot::Paint(QPainter& painter) const {
   painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size_)), QColor(kBackground));
   PaintGrid(painter);
   PaintSpans(painter);
+  PaintLosses(painter);
   PaintThreshold(painter);
   PaintLevel(painter);
   PaintTimeOuts(painter);
@@ -108,6 +109,16 @@ void TLevelPlot::PaintSpans(QPainter& painter) const {
     // At least one pixel wide, so a short span still shows on a long recording.
     const double width = std::max(1.0, XOf(span.endS) - XOf(span.startS));
     painter.fillRect(QRectF(XOf(span.startS), area.top(), width, area.height()), QColor(kKeyedShade));
+  }
+}
+
+// From the onset, as long as the radio would lose: under the curves, over the keyed shade.
+void TLevelPlot::PaintLosses(QPainter& painter) const {
+  const QRectF area = PlotArea();
+  for (const TSpeechLoss& loss : losses_) {
+    if (loss.lostMs <= 0) continue;
+    const double width = std::max(1.0, XOf(loss.onsetS + loss.lostMs / 1000.0) - XOf(loss.onsetS));
+    painter.fillRect(QRectF(XOf(loss.onsetS), area.top(), width, area.height()), QColor(kLostShade));
   }
 }
 
@@ -192,9 +203,9 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
     painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, area.bottom() + 7 + metrics.ascent()), label);
   }
   const QString timeTitle = QStringLiteral("time (s)");
-  painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(timeTitle) / 2,
-                           size_.height() - metrics.descent() - 4),
-                   timeTitle);
+  painter.drawText(
+      QPointF(area.center().x() - metrics.horizontalAdvance(timeTitle) / 2, size_.height() - metrics.descent() - 4),
+      timeTitle);
 
   const int levelDecimals = DecimalsFor(levelStep_);
   for (int i = 0;; ++i) {
@@ -203,8 +214,7 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
     const double y = YOf(level);
     painter.drawLine(QPointF(area.left() - 5, y), QPointF(area.left(), y));
     const QString label = QString::number(level, 'f', levelDecimals);
-    painter.drawText(QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1),
-                     label);
+    painter.drawText(QPointF(area.left() - 8 - metrics.horizontalAdvance(label), y + metrics.ascent() / 2 - 1), label);
   }
   painter.save();
   painter.translate(metrics.ascent() + 2, area.center().y());
@@ -219,7 +229,7 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
   const QFontMetricsF metrics(font);
   const QRectF area = PlotArea();
 
-  enum class TSwatch { kLine, kBox, kMarker };
+  enum class TSwatch { kLine, kBox, kLostBox, kMarker };
   struct TEntry {
     QString text;
     QPen pen;
@@ -230,6 +240,8 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
       {QStringLiteral("threshold"), QPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap), TSwatch::kLine},
       {QStringLiteral("keyed"), QPen(Qt::NoPen), TSwatch::kBox},
   };
+  if (std::any_of(losses_.begin(), losses_.end(), [](const TSpeechLoss& l) { return l.lostMs > 0; }))
+    entries.push_back({QStringLiteral("speech lost"), QPen(Qt::NoPen), TSwatch::kLostBox});
   if (std::any_of(spans_.begin(), spans_.end(), [](const TKeyedSpan& s) { return s.endedByTimeOut; }))
     entries.push_back({QStringLiteral("time-out"), QPen(QColor(kTimeOutColour), 2), TSwatch::kMarker});
 
@@ -242,15 +254,12 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
     const double middle = baseline - metrics.ascent() / 2 + 1;
     painter.setPen(entry.pen);
     switch (entry.swatch) {
-      case TSwatch::kBox:
-        painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kKeyedShade));
-        break;
+      case TSwatch::kBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kKeyedShade)); break;
+      case TSwatch::kLostBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kLostShade)); break;
       case TSwatch::kMarker:
         painter.drawLine(QPointF(x + kSwatch / 2, middle - 7), QPointF(x + kSwatch / 2, middle + 7));
         break;
-      case TSwatch::kLine:
-        painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle));
-        break;
+      case TSwatch::kLine: painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle)); break;
     }
     painter.setPen(QColor(kTextColour));
     painter.drawText(QPointF(x + kSwatch + 6, baseline), entry.text);

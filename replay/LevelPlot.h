@@ -1,19 +1,21 @@
 #pragma once
 // A picture of a replay that a user reads at a glance while tuning: the
 // smoothed level over time, the threshold as a dashed line, the keyed spans
-// shaded, time-outs marked, seconds along the bottom and the level up the
-// side, with a title naming the recording and the settings it ran with.
+// shaded, time-outs marked, the speech the radio would not send marked when
+// asked, seconds along the bottom and the level up the side, with a title
+// naming the recording and the settings it ran with.
 //
 // Drawing text needs a QGuiApplication (TOffscreenGui makes one without a display).
 
+#include <QtGui/qrgb.h>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
-#include <QtGui/qrgb.h>
 #include <string>
 #include <vector>
 
+#include "replay/SpeechLoss.h"
 #include "replay/TickTrace.h"
 
 class QPainter;
@@ -27,8 +29,12 @@ class TLevelPlot {
   static constexpr QRgb kLevelColour = qRgb(20, 60, 150);
   static constexpr QRgb kThresholdColour = qRgb(200, 20, 20);
   static constexpr QRgb kTimeOutColour = qRgb(130, 0, 170);
+  static constexpr QRgb kLostShade = qRgb(240, 120, 120);  // the speech the radio would not send
 
   explicit TLevelPlot(const TTickTrace& trace, const std::string& title, QSize size = {kWidth, kHeight});
+
+  // Marks, from each span's onset, the speech the radio would not send.
+  void MarkLosses(std::vector<TSpeechLoss> losses) { losses_ = std::move(losses); }
 
   // "speech.wav — threshold 10, hang time 1000 ms", with ", time-out 120 s" when one is set.
   static std::string Title(const std::string& recordingPath, int threshold, int hangTimeMs, int timeOutS = 0);
@@ -52,6 +58,7 @@ class TLevelPlot {
  private:
   void PaintGrid(QPainter& painter) const;
   void PaintSpans(QPainter& painter) const;
+  void PaintLosses(QPainter& painter) const;
   void PaintThreshold(QPainter& painter) const;
   void PaintLevel(QPainter& painter) const;
   void PaintTimeOuts(QPainter& painter) const;
@@ -62,6 +69,7 @@ class TLevelPlot {
 
   const TTickTrace& trace_;
   std::vector<TKeyedSpan> spans_;
+  std::vector<TSpeechLoss> losses_;
   QString title_;
   QSize size_;
   double endS_;

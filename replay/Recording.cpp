@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,28 @@
 namespace {
 // Frames taken from the file at a time: small enough to stay in cache.
 constexpr std::size_t kChunkFrames = 4096;
+
+// The frames the file's header claims. Where a data chunk runs past the end
+// of the file, libsndfile keeps to the frames that are there and says so only
+// in its log, as "data : <bytes claimed> (should be <bytes there>)" (WAV,
+// W64) or "SSND : ..." (AIFF); the claim is scaled from that.
+std::int64_t ClaimedFramesOf(SNDFILE* file, const SF_INFO& info) {
+  std::vector<char> log(16384);
+  sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size()));
+  log.back() = '\0';
+  for (const char* line = log.data(); *line != '\0';) {
+    char marker[8] = {};
+    long long claimed = 0;
+    long long there = 0;
+    if (std::sscanf(line, "%7s : %lld (should be %lld)", marker, &claimed, &there) == 3 &&
+        (std::strcmp(marker, "data") == 0 || std::strcmp(marker, "SSND") == 0) && there > 0 && claimed > there)
+      return std::int64_t(std::llround(double(info.frames) * double(claimed) / double(there)));
+    const char* next = std::strchr(line, '\n');
+    if (!next) break;
+    line = next + 1;
+  }
+  return info.frames;
+}
 }  // namespace
 
 struct TRecording::TSource {
@@ -26,9 +49,7 @@ struct TRecording::TSource {
   TSource(const TSource&) = delete;
   TSource& operator=(const TSource&) = delete;
 
-  [[noreturn]] void Fail(const std::string& reason) const {
-    throw EReplayInput("Cannot read " + path + ": " + reason);
-  }
+  [[noreturn]] void Fail(const std::string& reason) const { throw EReplayInput("Cannot read " + path + ": " + reason); }
   // Up to frames of the file's next frames, channels averaged; 0 at the end.
   std::size_t ReadMono(float* out, std::size_t frames);
   // libsamplerate pulls the file's samples through this as it needs them.
@@ -38,6 +59,7 @@ struct TRecording::TSource {
   int descriptor = -1;
   SNDFILE* file = nullptr;
   SF_INFO info{};
+  std::int64_t claimedFrames = 0;
   // Only when the file's rate is not already ours.
   SRC_STATE* converter = nullptr;
   double ratio = 1.0;
@@ -53,12 +75,16 @@ struct TRecording::TSource {
 TRecording::TSource::TSource(const std::string& path) : path(path) {
   // Opening the file ourselves gives the system's own words for a missing or
   // forbidden file, which libsndfile would wrap in its own.
-  descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a named pipe without a writer would hold the open for ever.
+  descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) Fail(std::strerror(errno));
-  struct stat status{};
+  struct stat status {};
   if (::fstat(descriptor, &status) != 0) Fail(std::strerror(errno));
   if (S_ISDIR(status.st_mode)) Fail(std::strerror(EISDIR));
-  if (S_ISREG(status.st_mode) && status.st_size == 0) throw EReplayInput(path + " holds no audio");
+  // A pipe or a device has no end to seek and no length to report.
+  if (S_ISFIFO(status.st_mode)) Fail("not a regular file (a named pipe)");
+  if (!S_ISREG(status.st_mode)) Fail("not a regular file");
+  if (status.st_size == 0) throw EReplayInput(path + " holds no audio");
 
   file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
   if (!file) {
@@ -67,6 +93,7 @@ TRecording::TSource::TSource(const std::string& path) : path(path) {
     Fail(sf_strerror(nullptr));
   }
   if (info.frames <= 0 || info.channels < 1) throw EReplayInput(path + " holds no audio");
+  claimedFrames = ClaimedFramesOf(file, info);
 
   ratio = double(kSampleRate) / double(info.samplerate);
   if (info.samplerate <= 0 || !src_is_valid_ratio(ratio))
@@ -87,6 +114,7 @@ TRecording::TSource::TSource(const std::string& name, std::shared_ptr<const std:
   info.samplerate = kSampleRate;
   info.channels = 1;
   info.frames = sf_count_t(memory->size());
+  claimedFrames = info.frames;
 }
 
 TRecording::TSource::~TSource() {
@@ -132,9 +160,11 @@ int TRecording::SourceRate() const { return source_->info.samplerate; }
 int TRecording::SourceChannels() const { return source_->info.channels; }
 std::int64_t TRecording::SourceFrames() const { return source_->info.frames; }
 
-double TRecording::DurationSeconds() const {
-  return double(source_->info.frames) / double(source_->info.samplerate);
-}
+double TRecording::DurationSeconds() const { return double(source_->info.frames) / double(source_->info.samplerate); }
+
+std::int64_t TRecording::ClaimedFrames() const { return source_->claimedFrames; }
+
+double TRecording::ClaimedSeconds() const { return double(source_->claimedFrames) / double(source_->info.samplerate); }
 
 std::size_t TRecording::ExpectedSamples() const {
   return std::size_t(std::llround(double(source_->info.frames) * source_->ratio));

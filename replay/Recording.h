@@ -29,8 +29,14 @@ class TRecording {
   const std::string& Path() const;
   int SourceRate() const;
   int SourceChannels() const;
+  // The frames the file holds (the header's count, where that is more, cut
+  // to what is there).
   std::int64_t SourceFrames() const;
   double DurationSeconds() const;
+  // The frames the header claims: more than SourceFrames for a file cut short
+  // or a header that lies (libsndfile keeps to what is there).
+  std::int64_t ClaimedFrames() const;
+  double ClaimedSeconds() const;
   // How many samples Read delivers in all, give or take the converter's rounding.
   std::size_t ExpectedSamples() const;
 

@@ -8,12 +8,24 @@
 void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, const TReplaySettings& settings,
                         std::ostream& out) {
   WriteSpanReport(out, trace);
+  const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.lead);
+  for (std::size_t i = 0; i < losses.size(); ++i) out << SpeechLossLine(i + 1, losses[i]) << '\n';
   out.flush();
   if (!options.csvPath.empty()) SaveCsv(trace, options.csvPath);
   if (!options.plotPath.empty()) {
     const TOffscreenGui gui;
-    const TLevelPlot plot(
-        trace, TLevelPlot::Title(options.recording, settings.threshold, settings.hangTimeMs, settings.timeOutS));
+    TLevelPlot plot(trace,
+                    TLevelPlot::Title(options.recording, settings.threshold, settings.hangTimeMs, settings.timeOutS));
+    plot.MarkLosses(losses);
     plot.Save(options.plotPath);
   }
+}
+
+std::string ShortRecordingWarning(const std::string& path, double claimedS, const TTickTrace& trace) {
+  // The steps end with the last whole 441 samples, and a converted rate may
+  // give a few samples fewer: only more than a whole step missing counts.
+  constexpr double kStepS = 0.01;
+  if (claimedS - trace.EndS() < 2 * kStepS - 1e-6) return {};
+  return path + " ends after " + FixedText(trace.EndS(), 3) + " s, though its header claims " + FixedText(claimedS, 3) +
+         " s: the spans are of what was read";
 }

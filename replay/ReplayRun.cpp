@@ -1,9 +1,12 @@
 #include "replay/ReplayRun.h"
 
+#include "engine/LevelMeter.h"
 #include "engine/VoxCore.h"
 #include "replay/RecordingInput.h"
 
 namespace {
+// The spectrum entries the level reads: the window's bin step.
+constexpr int kBinStep = 2;
 
 void FeedCore(const float* samples, std::size_t count, void* core) {
   static_cast<TVoxCore*>(core)->TakeSamples(samples, count);
@@ -22,7 +25,10 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   vox.SetTimeoutSeconds(settings.timeOutS);
 
   TTickTrace trace;
-  trace.Reserve(feed.Recording().ExpectedSamples() / TVoxCore::kStepSamples + 1);
+  // Room for the steps the header promises, up to an hour's: a header may
+  // claim far more than the file holds, and the trace grows as needed.
+  constexpr std::size_t kMostStepsReserved = 60 * 60 * 100;
+  trace.Reserve(std::min(feed.Recording().ExpectedSamples() / TVoxCore::kStepSamples + 1, kMostStepsReserved));
   feed.Open();
   vox.StartRecording();
   feed.Start(&FeedCore, &vox);
@@ -33,8 +39,11 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
     bool timedOut = false;
     TVoxCore::TStepEvent event;
     while (vox.NextEvent(event)) timedOut = timedOut || event.Event == TVoxEvent::kTimedOut;
+    // The step's own level, from its spectrum as the core's level reads it.
+    TFFTBlock spectrum{};
+    vox.TakeSpectrum(spectrum);
     trace.Add({double(steps) * TVoxCore::kStepMs / 1000.0, vox.Level(), settings.threshold, vox.Keyed(),
-               timedOut || vox.LockedOut()});
+               timedOut || vox.LockedOut(), TickLevel(spectrum, kBinStep)});
   }
   feed.Close();
   return trace;

@@ -39,13 +39,13 @@ std::vector<TKeyedSpan> TTickTrace::KeyedSpans() const {
 void TTickTrace::WriteCsv(std::ostream& out) const {
   out << "time_s,level,threshold,keyed\n";
   for (const TTickRecord& record : records_)
-    out << FixedText(record.timeS, 3) << ',' << record.level << ',' << record.threshold << ','
-        << (record.keyed ? 1 : 0) << '\n';
+    out << FixedText(record.timeS, 3) << ',' << record.level << ',' << record.threshold << ',' << (record.keyed ? 1 : 0)
+        << '\n';
 }
 
 std::string SpanLine(const TKeyedSpan& span) {
-  std::string line = "keyed " + FixedText(span.startS, 3) + " s to " + FixedText(span.endS, 3) +
-                     " s (" + FixedText(span.DurationS(), 3) + " s)";
+  std::string line = "keyed " + FixedText(span.startS, 3) + " s to " + FixedText(span.endS, 3) + " s (" +
+                     FixedText(span.DurationS(), 3) + " s)";
   if (span.endedByTimeOut) line += " — time-out";
   return line;
 }
@@ -59,8 +59,8 @@ std::string SummaryLine(const std::vector<TKeyedSpan>& spans, double totalS) {
   }
   const double percent = totalS > 0 ? 100.0 * keyedS / totalS : 0.0;
   std::string line = std::to_string(spans.size()) + (spans.size() == 1 ? " keyed span, " : " keyed spans, ") +
-                     FixedText(keyedS, 3) + " s keyed of " + FixedText(totalS, 3) + " s (" +
-                     FixedText(percent, 1) + " %)";
+                     FixedText(keyedS, 3) + " s keyed of " + FixedText(totalS, 3) + " s (" + FixedText(percent, 1) +
+                     " %)";
   if (timeOuts > 0) line += ", " + std::to_string(timeOuts) + (timeOuts == 1 ? " time-out" : " time-outs");
   return line;
 }

@@ -16,6 +16,7 @@ struct TTickRecord {
   // The transmit time-out forced a release since the previous tick, or keeps
   // keying locked out after one.
   bool timedOut = false;
+  int stepLevel = 0;  // the tick's own level, before smoothing
 };
 
 // The transmitter keyed from startS up to, not including, endS.

@@ -13,15 +13,27 @@ TTalmoService::~TTalmoService() {
   station_.RemoveListener(*this);
 }
 
-int TTalmoService::Start(const std::string& iniFileName, const std::string& logFileName) {
+int TTalmoService::Start(const TSettingsSource& source, const std::string& logFileName) {
   status_.Say("TALMO starting without a window");
+  // Defaults in place of the user's settings would run a VOX that keys
+  // nothing: a file that cannot be read ends the start.
+  if (!source.Readable()) {
+    status_.Say(source.Problem);
+    return 1;
+  }
+  const std::string& iniFileName = source.Path;
   station_.SetCaptureReport([this](const std::string& text) { status_.Say(text); });
-  station_.ReadSettings(iniFileName, logFileName, [this](const std::string& text) { status_.Say(text); });
+  station_.ReadSettings(source, logFileName, [this](const std::string& text) { status_.Say(text); });
   const TVoxSettings& vox = station_.Settings().Vox;
   status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Gain) + ", hang time " +
               std::to_string(HangTimeOfDelay(vox.Delay)) + " ms, trace " + (vox.TraceEnabled ? "on" : "off"));
+  status_.Say("audio to the radio: " + station_.PassThroughText());
   OpenOutput();
-  return StartCapture();
+  const int status = StartCapture();
+  // A sound output that did not start has said so already, and is looked for.
+  if (status == 0 && station_.PassingAudio() && !station_.SoundOutputDown())
+    status_.Say("sound output started: " + station_.PassThroughText());
+  return status;
 }
 
 void TTalmoService::OpenOutput() {
@@ -54,8 +66,7 @@ int TTalmoService::Stop() {
   station_.StopKeying();
   int statusCode = 0;
   try {
-    station_.Save();
-    status_.Say("settings written to " + station_.Settings().IniFileName);
+    if (station_.Save()) status_.Say("settings written to " + station_.Settings().IniFileName);
   } catch (const std::exception& error) {
     status_.Say(error.what());
     statusCode = 1;

@@ -15,10 +15,11 @@ class TTalmoService final : private TVoxListener {
   ~TTalmoService() override;
 
   // Reads the settings, opens the output and starts capture. Answers 0, or
-  // the exit status when capture cannot start (the program ends then).
-  int Start(const std::string& iniFileName, const std::string& logFileName);
-  // The normal end: the output dropped, the settings written, everything
-  // closed. Repeated calls are harmless. Answers the exit status.
+  // the exit status when the settings file cannot be read or capture cannot
+  // start (the program ends then).
+  int Start(const TSettingsSource& source, const std::string& logFileName);
+  // The normal end: the output dropped, the settings written (unless the
+  // file could not be read at start), everything closed. Repeated calls are harmless. Answers the exit status.
   int Stop();
 
  private:

@@ -14,16 +14,19 @@ struct TModeOption {
   TMode Mode;
 };
 constexpr TModeOption kModeOptions[] = {
-    {"--headless", TMode::kHeadless},       {"--release-ptt", TMode::kReleasePtt},
-    {"--list-devices", TMode::kListDevices}, {"--stats", TMode::kStats},
-    {"--help", TMode::kHelp},               {"--version", TMode::kVersion},
+    {"--headless", TMode::kHeadless},
+    {"--release-ptt", TMode::kReleasePtt},
+    {"--list-devices", TMode::kListDevices},
+    {"--stats", TMode::kStats},
+    {"--help", TMode::kHelp},
+    {"--version", TMode::kVersion},
 };
 
 int NumberIn(const std::string& option, const std::string& text, int low, int high) {
   const std::optional<int> value = WholeNumber(text);
   if (!value || *value < low || *value > high)
-    throw ECommandLine{option + " takes a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ", not \"" + text + "\""};
+    throw ECommandLine{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                       ", not \"" + text + "\""};
   return *value;
 }
 
@@ -82,6 +85,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       if (!ParseListenAddress(line.WebListen))
         throw ECommandLine{"--web takes ADDR:PORT (127.0.0.1:8073, [::1]:8073, 0.0.0.0:8073), not \"" + line.WebListen +
                            "\""};
+    } else if (param == "--lead") {
+      line.LeadMs = NumberIn(param, reader.ValueOf(param), 0, 1000);
+    } else if (param == "--tx-up") {
+      line.TxUpMs = NumberIn(param, reader.ValueOf(param), 0, 2000);
     } else if (param == "--csv") {
       line.CsvFile = reader.ValueOf(param);
     } else if (param == "--plot") {
@@ -90,9 +97,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       throw ECommandLine{"unknown option " + param};
     }
   }
-  const bool replayValues = line.Gain || line.Delay || !line.CsvFile.empty() || !line.PlotFile.empty();
+  const bool replayValues =
+      line.Gain || line.Delay || line.LeadMs || line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
   if (replayValues && line.Mode != TMode::kReplay)
-    throw ECommandLine{"--gain, --delay, --csv and --plot go with --replay"};
+    throw ECommandLine{"--gain, --delay, --lead, --tx-up, --csv and --plot go with --replay"};
   if (!line.WebListen.empty() && line.Mode != TMode::kWindow && line.Mode != TMode::kHeadless)
     throw ECommandLine{"--web goes with the window or --headless"};
   return line;
@@ -101,14 +109,30 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
 std::string UsageText(const std::string& program) {
   return "Usage: " + program +
          " [-F file] [--web ADDR:PORT]  the window\n"
-         "       " + program + " --headless [-F file] [--web ADDR:PORT]  the VOX without a window, as a service\n"
-         "       " + program + " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
-         "                                     where a recording would key, as text, table and picture\n"
-         "       " + program + " --release-ptt [-F file]   put the keying output in its idle state\n"
-         "       " + program + " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
-         "       " + program + " --list-devices            the sound devices [AUDIO] DEVICE can name\n"
-         "       " + program + " --stats [-F file]         transmit time and counts of the last 7 days\n"
-         "       " + program + " --help | --version\n"
+         "       " +
+         program +
+         " --headless [-F file] [--web ADDR:PORT]  the VOX without a window, as a service\n"
+         "       " +
+         program +
+         " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
+         "                    [--lead MS] [--tx-up MS]\n"
+         "                                     where a recording would key, as text, table and picture, and how\n"
+         "                                     much speech a radio that takes MS to switch would lose\n"
+         "       " +
+         program +
+         " --release-ptt [-F file]   put the keying output in its idle state\n"
+         "       " +
+         program +
+         " --test-ptt SECONDS [-F file]  key the output for 1 to 10 seconds\n"
+         "       " +
+         program +
+         " --list-devices            the sound devices [AUDIO] DEVICE and OUTPUT can name\n"
+         "       " +
+         program +
+         " --stats [-F file]         transmit time and counts of the last 7 days\n"
+         "       " +
+         program +
+         " --help | --version\n"
          "-F file: the settings file in the working folder (TALMO.INI when not given).\n"
          "--web ADDR:PORT: the web page and API listen there for this run, in place of [WEB] LISTEN.\n";
 }

@@ -21,22 +21,20 @@ constexpr std::array<std::pair<int, TBaudRate>, 5> kConfigRates = {{
 
 }  // namespace
 
-TConfigReader::TConfigReader(const std::string& IniFileName) : FIniFile(IniFileName) {}
+TConfigReader::TConfigReader(const std::string& IniFileName) : iniFile_(IniFileName) {}
 
-std::string TConfigReader::ReadComPort() {
-  return UpperCaseText(FIniFile.ReadString(kSection, "COMPORT", "COM1"));
-}
+std::string TConfigReader::ReadComPort() { return UpperCaseText(iniFile_.ReadString(kSection, "COMPORT", "COM1")); }
 
 int TConfigReader::ReadBaudRate() { return ReadNumber("BAUDRATE", 4800); }
 
-bool TConfigReader::ReadTrace() { return IsTrueWord(FIniFile.ReadString(kSection, "TRACE", "YES")); }
+bool TConfigReader::ReadTrace() { return IsTrueWord(iniFile_.ReadString(kSection, "TRACE", "YES")); }
 
 int TConfigReader::ReadGain() { return ReadNumber("GAIN", 10); }
 
 int TConfigReader::ReadDelay() { return ReadNumber("DELAY", 50); }
 
 int TConfigReader::ReadNumber(const char* Ident, int Fallback) {
-  const std::string Text = FIniFile.ReadString(kSection, Ident, std::to_string(Fallback));
+  const std::string Text = iniFile_.ReadString(kSection, Ident, std::to_string(Fallback));
   if (!IsNumeric(Text)) return Fallback;
   // "1.5", "-" or "99999999999" pass IsNumeric but are no number: the
   // fallback too, so the start-up runs on.
@@ -56,18 +54,18 @@ int ConfigNumberFromPortRate(TBaudRate Rate) {
 }
 
 void WriteParameterBlock(TLog& Log, const TParameterBlock& Values) {
-  Log.Write(1, "--------------Parameters ----------------");
-  Log.Write(1, "Configuration File " + Values.IniFileName);
-  Log.Write(1, "LOGGING=" + TrueFalseText(Values.TraceEnabled));
-  Log.Write(1, "PORTNRO=" + Values.ComPort);
-  Log.Write(1, "COMBAUD=" + std::to_string(Values.BaudRate));
-  Log.Write(1, "GAIN=" + std::to_string(Values.Gain));
-  Log.Write(1, "DELAY=" + std::to_string(Values.Delay));
-  Log.Write(1, "-----------------------------------------");
+  std::vector<std::string> Lines = {
+      "--------------Parameters ----------------",     "Configuration File " + Values.IniFileName,
+      "LOGGING=" + TrueFalseText(Values.TraceEnabled), "PORTNRO=" + Values.ComPort,
+      "COMBAUD=" + std::to_string(Values.BaudRate),    "GAIN=" + std::to_string(Values.Gain),
+      "DELAY=" + std::to_string(Values.Delay),         "-----------------------------------------",
+  };
+  for (const std::string& Line : Lines) Log.Write(1, Line);
+  // Every later file of this run begins with the same block.
+  Log.SetHeader(std::move(Lines));
 }
 
-void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
-                   const std::vector<TIniEntry>& More) {
+void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values, const std::vector<TIniEntry>& More) {
   std::vector<TIniEntry> Entries = {
       {kSection, "COMPORT", Values.ComPort},
       {kSection, "BAUDRATE", std::to_string(ConfigNumberFromPortRate(Values.BaudRate))},

@@ -26,7 +26,7 @@ class TConfigReader {
 
  private:
   int ReadNumber(const char* Ident, int Fallback);
-  TIniFile FIniFile;
+  TIniFile iniFile_;
 };
 
 // The configured number as a port rate: 1200, 2400, 4800, 9600 and 19200 are
@@ -46,7 +46,8 @@ struct TParameterBlock {
   int Delay;
 };
 
-// The eight lines of the parameter block, each through Log.Write at level 1.
+// The eight lines of the parameter block, each through Log.Write at level 1;
+// they are also the header of every later file of the log (TLog::SetHeader).
 void WriteParameterBlock(TLog& Log, const TParameterBlock& Values);
 
 // What shutdown writes back.

@@ -27,8 +27,9 @@ std::vector<std::string> CommandLineParameters(int Argc, const char* const* Argv
 
 std::string ConfigFilePath(const std::vector<std::string>& Params, const std::string& WorkDir) {
   std::string Name;
-  if (!Params.empty() && UpperCaseText(Params[0]) == "-F" && Params.size() >= 2)
-    Name = UpperCaseText(Params[1]);
+  if (!Params.empty() && UpperCaseText(Params[0]) == "-F" && Params.size() >= 2) Name = UpperCaseText(Params[1]);
   if (Name.empty()) Name = kDefaultConfigName;
-  return ResolvePathIgnoringCase(WorkDir, Name);
+  // A full path names its file wherever the program was started: it is looked
+  // up from the root the way a relative one is from the working directory.
+  return ResolvePathIgnoringCase(Name.front() == '/' ? "" : WorkDir, Name);
 }

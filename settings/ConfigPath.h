@@ -18,8 +18,10 @@ std::vector<std::string> CommandLineParameters(int Argc, const char* const* Argv
 // The configuration file for the command-line parameters Params (the program's
 // name not among them). When the first parameter is "-F" in any letter case,
 // the second, upper-cased, names the file; otherwise, or when it is missing or
-// empty, the default name. The name is joined to WorkDir unchanged and then
-// looked up there without regard to letter case, folder by folder: an existing
-// entry whose name matches is used (an exact match first), so a user's
-// "my.ini" is found for "-f my.ini"; with none, the upper-cased name stays.
+// empty, the default name. A relative name is joined to WorkDir unchanged, a
+// full path ("/...") stands alone; either is then looked up without regard to
+// letter case, folder by folder: an existing entry whose name matches is used
+// (an exact match first), so a user's "my.ini" is found for "-f my.ini" and
+// "/home/op/radio.ini" for "-f /home/op/radio.ini"; with none, the upper-cased
+// name stays.
 std::string ConfigFilePath(const std::vector<std::string>& Params, const std::string& WorkDir);

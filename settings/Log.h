@@ -3,26 +3,45 @@
 // file that is opened and closed for every line, so the file is complete after
 // each call and another program can read it meanwhile. Errors never leave
 // SetEnabled or Write: a lost line must not stop the start-up or the tick.
+//
+// The log is on by default and grows by about 10 MB an hour, in the home
+// folder or on the SD card of a small computer beside the radio. So it is
+// bounded: a file that has reached LimitBytes moves to FileName + ".1" (one
+// generation, the one before goes), and a fresh file starts with the header
+// (the parameter block), so each file says what it was written under.
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TLog {
  public:
+  static constexpr std::uint64_t kLimitBytes = 10 * 1024 * 1024;
+
+  // LimitBytes is kLimitBytes, or the number in the environment variable
+  // TALMO_LOG_LIMIT_BYTES: that one is for tests, which cannot wait for 10 MB.
+  TLog();
+
   std::string FileName;      // full path of the log file
   std::uint32_t Level = 0;   // the highest message level written
+  std::uint64_t LimitBytes;  // the size at which the file moves aside
 
-  bool Enabled() const { return FEnabled; }
+  bool Enabled() const { return enabled_; }
 
   // true: creates the file or empties it; when that fails logging stays off.
   // false: logging off, the file untouched.
   void SetEnabled(bool Value) noexcept;
 
+  // The lines a fresh file after a move starts with, each with its own time
+  // stamp; they are not written here.
+  void SetHeader(std::vector<std::string> Lines);
+
   // Appends "date time text" and CR LF when logging is on and MsgLevel is not
-  // above Level; recreates a file deleted meanwhile. Allocates nothing and
-  // never blocks on a FIFO: it runs on the 10 ms sound tick.
+  // above Level; recreates a file deleted meanwhile, and moves a file at its
+  // limit aside first. Allocates nothing and never blocks on a FIFO: it runs
+  // on the 10 ms sound tick.
   void Write(std::uint8_t MsgLevel, std::string_view Text) noexcept;
   // The same, stamped with the given time rather than now (a step's lines are
   // written a little after the step). Safe from several threads: each line is
@@ -30,6 +49,10 @@ class TLog {
   void WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept;
 
  private:
-  bool FEnabled = false;
-};
+  // Moves the full file aside and opens a fresh one with the header; the
+  // descriptor to write to next (Fd itself when the move failed).
+  int StartNextFile(int Fd, const char* Stamp, std::size_t StampLength) noexcept;
 
+  bool enabled_ = false;
+  std::vector<std::string> header_;
+};

@@ -58,8 +58,8 @@ const char* TimeFormatWithSeconds(const char* TimeFormat, const char* AmPmFormat
   if (Contains(TimeFormat, "%S") || Contains(TimeFormat, "%T") || Contains(TimeFormat, "%r") ||
       Contains(TimeFormat, "%X"))
     return TimeFormat;
-  const bool TwelveHour = Contains(TimeFormat, "%I") || Contains(TimeFormat, "%l") ||
-                          Contains(TimeFormat, "%p") || Contains(TimeFormat, "%P");
+  const bool TwelveHour = Contains(TimeFormat, "%I") || Contains(TimeFormat, "%l") || Contains(TimeFormat, "%p") ||
+                          Contains(TimeFormat, "%P");
   if (TwelveHour && Contains(AmPmFormat, "%S")) return AmPmFormat;
   return "%H:%M:%S";
 }

@@ -71,7 +71,7 @@ std::string Cm108DeviceText(const QComboBox* List) {
 }  // namespace
 
 TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying TestKeying, QWidget* Parent)
-    : QDialog(Parent), FOpened(Current), FTestKeying(std::move(TestKeying)) {
+    : QDialog(Parent), opened_(Current), testKeying_(std::move(TestKeying)) {
   setWindowTitle("PTT Settings");
   setModal(true);
   new QVBoxLayout(this);
@@ -81,182 +81,182 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
   CreateCatGroup();
   CreateButtons();
   ShowSettings(Current);
-  FTestLimit.SetOnTimer([this] { EndTest(); });
+  testLimit_.SetOnTimer([this] { EndTest(); });
 }
 
 TPttSettingsDialog::~TPttSettingsDialog() { EndTest(); }
 
 void TPttSettingsDialog::CreateMethod() {
   auto* form = new QFormLayout;
-  FMethod = new QComboBox(this);
-  FillList(FMethod, kMethods);
-  form->addRow("Keying", FMethod);
+  method_ = new QComboBox(this);
+  FillList(method_, kMethods);
+  form->addRow("Keying", method_);
   static_cast<QVBoxLayout*>(layout())->addLayout(form);
-  connect(FMethod, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::MethodChanged);
+  connect(method_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::MethodChanged);
 }
 
 void TPttSettingsDialog::CreateSerialGroup() {
-  FSerialGroup = new QGroupBox("Serial port lines", this);
-  auto* form = new QFormLayout(FSerialGroup);
-  FPreset = new QComboBox(FSerialGroup);
-  for (const TLinePreset& preset : LinePresets()) FPreset->addItem(QString::fromStdString(preset.Name));
-  FPreset->addItem(kCustomPreset);
-  FDTR = new QComboBox(FSerialGroup);
-  FRTS = new QComboBox(FSerialGroup);
-  FillList(FDTR, kRoles);
-  FillList(FRTS, kRoles);
-  FPattern = new QLabel(FSerialGroup);
-  FLowWarning = new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.",
-                           FSerialGroup);
-  FLowWarning->setStyleSheet("color: #b00000");
-  form->addRow("Cable", FPreset);
-  form->addRow("DTR", FDTR);
-  form->addRow("RTS", FRTS);
-  form->addRow(FPattern);
-  form->addRow(FLowWarning);
-  layout()->addWidget(FSerialGroup);
-  connect(FPreset, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::PresetChosen);
-  connect(FDTR, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
-  connect(FRTS, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
+  serialGroup_ = new QGroupBox("Serial port lines", this);
+  auto* form = new QFormLayout(serialGroup_);
+  preset_ = new QComboBox(serialGroup_);
+  for (const TLinePreset& preset : LinePresets()) preset_->addItem(QString::fromStdString(preset.Name));
+  preset_->addItem(kCustomPreset);
+  dTR_ = new QComboBox(serialGroup_);
+  rTS_ = new QComboBox(serialGroup_);
+  FillList(dTR_, kRoles);
+  FillList(rTS_, kRoles);
+  pattern_ = new QLabel(serialGroup_);
+  lowWarning_ =
+      new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.", serialGroup_);
+  lowWarning_->setStyleSheet("color: #b00000");
+  form->addRow("Cable", preset_);
+  form->addRow("DTR", dTR_);
+  form->addRow("RTS", rTS_);
+  form->addRow(pattern_);
+  form->addRow(lowWarning_);
+  layout()->addWidget(serialGroup_);
+  connect(preset_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::PresetChosen);
+  connect(dTR_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
+  connect(rTS_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
 }
 
 void TPttSettingsDialog::CreateCm108Group() {
-  FCm108Group = new QGroupBox("CM108 GPIO", this);
-  auto* form = new QFormLayout(FCm108Group);
-  FCm108Device = new QComboBox(FCm108Group);
-  FCm108Device->setEditable(true);  // a device not plugged in yet can be named
-  FCm108Device->addItem(kCm108AutoDevice);
-  FCm108Device->addItems(HidrawDevices());
-  FCm108Gpio = new QSpinBox(FCm108Group);
-  FCm108Gpio->setRange(kCm108GpioMin, kCm108GpioMax);
-  form->addRow("Device", FCm108Device);
-  form->addRow("GPIO pin", FCm108Gpio);
-  layout()->addWidget(FCm108Group);
-  connect(FCm108Device, &QComboBox::currentTextChanged, this, &TPttSettingsDialog::UpdateOk);
+  cm108Group_ = new QGroupBox("CM108 GPIO", this);
+  auto* form = new QFormLayout(cm108Group_);
+  cm108Device_ = new QComboBox(cm108Group_);
+  cm108Device_->setEditable(true);  // a device not plugged in yet can be named
+  cm108Device_->addItem(kCm108AutoDevice);
+  cm108Device_->addItems(HidrawDevices());
+  cm108Gpio_ = new QSpinBox(cm108Group_);
+  cm108Gpio_->setRange(kCm108GpioMin, kCm108GpioMax);
+  form->addRow("Device", cm108Device_);
+  form->addRow("GPIO pin", cm108Gpio_);
+  layout()->addWidget(cm108Group_);
+  connect(cm108Device_, &QComboBox::currentTextChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
 void TPttSettingsDialog::CreateCatGroup() {
-  FCatGroup = new QGroupBox("CAT (Hamlib)", this);
-  auto* form = new QFormLayout(FCatGroup);
-  FCatModel = new QSpinBox(FCatGroup);
-  FCatModel->setRange(kCatModelMin, kCatModelMax);
-  FCatPort = new QLineEdit(FCatGroup);
-  FCatPort->setPlaceholderText("/dev/ttyUSB0, or host:port for model 2");
-  FCatRate = new QComboBox(FCatGroup);
-  for (int rate : kCatRates) FCatRate->addItem(QString::number(rate), rate);
-  form->addRow("Rig model", FCatModel);
-  form->addRow("Port", FCatPort);
-  form->addRow("Rate", FCatRate);
-  layout()->addWidget(FCatGroup);
-  connect(FCatPort, &QLineEdit::textChanged, this, &TPttSettingsDialog::UpdateOk);
+  catGroup_ = new QGroupBox("CAT (Hamlib)", this);
+  auto* form = new QFormLayout(catGroup_);
+  catModel_ = new QSpinBox(catGroup_);
+  catModel_->setRange(kCatModelMin, kCatModelMax);
+  catPort_ = new QLineEdit(catGroup_);
+  catPort_->setPlaceholderText("/dev/ttyUSB0, or host:port for model 2");
+  catRate_ = new QComboBox(catGroup_);
+  for (int rate : kCatRates) catRate_->addItem(QString::number(rate), rate);
+  form->addRow("Rig model", catModel_);
+  form->addRow("Port", catPort_);
+  form->addRow("Rate", catRate_);
+  layout()->addWidget(catGroup_);
+  connect(catPort_, &QLineEdit::textChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
 void TPttSettingsDialog::CreateButtons() {
-  FTest = new QPushButton("Test PTT", this);
-  FTest->setToolTip("Keys the transmitter through the output in use while held, for at most 5 s");
-  FTest->setAutoDefault(false);
-  FOk = new QPushButton("OK", this);
-  FCancel = new QPushButton("Cancel", this);
-  FOk->setDefault(true);
-  connect(FTest, &QPushButton::pressed, this, &TPttSettingsDialog::StartTest);
-  connect(FTest, &QPushButton::released, this, &TPttSettingsDialog::EndTest);
-  connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  test_ = new QPushButton("Test PTT", this);
+  test_->setToolTip("Keys the transmitter through the output in use while held, for at most 5 s");
+  test_->setAutoDefault(false);
+  ok_ = new QPushButton("OK", this);
+  cancel_ = new QPushButton("Cancel", this);
+  ok_->setDefault(true);
+  connect(test_, &QPushButton::pressed, this, &TPttSettingsDialog::StartTest);
+  connect(test_, &QPushButton::released, this, &TPttSettingsDialog::EndTest);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(FTest);
+  buttons->addWidget(test_);
   buttons->addStretch();
-  buttons->addWidget(FOk);
-  buttons->addWidget(FCancel);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
   static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }
 
 void TPttSettingsDialog::ShowSettings(const TPttSettings& Settings) {
-  Select(FMethod, Settings.Method);
-  Select(FDTR, Settings.DTR);
-  Select(FRTS, Settings.RTS);
-  if (FCm108Device->findText(QString::fromStdString(Settings.Cm108Device)) < 0)
-    FCm108Device->addItem(QString::fromStdString(Settings.Cm108Device));
-  FCm108Device->setCurrentText(QString::fromStdString(Settings.Cm108Device));
-  FCm108Gpio->setValue(Settings.Cm108Gpio);
-  FCatModel->setValue(Settings.CatModel);
-  FCatPort->setText(QString::fromStdString(Settings.CatPort));
-  FCatRate->setCurrentIndex(FCatRate->findData(Settings.CatRate));
+  Select(method_, Settings.Method);
+  Select(dTR_, Settings.DTR);
+  Select(rTS_, Settings.RTS);
+  if (cm108Device_->findText(QString::fromStdString(Settings.Cm108Device)) < 0)
+    cm108Device_->addItem(QString::fromStdString(Settings.Cm108Device));
+  cm108Device_->setCurrentText(QString::fromStdString(Settings.Cm108Device));
+  cm108Gpio_->setValue(Settings.Cm108Gpio);
+  catModel_->setValue(Settings.CatModel);
+  catPort_->setText(QString::fromStdString(Settings.CatPort));
+  catRate_->setCurrentIndex(catRate_->findData(Settings.CatRate));
   RolesChanged();
   MethodChanged();
 }
 
 TPttSettings TPttSettingsDialog::Settings() const {
-  TPttSettings settings = FOpened;
-  settings.Method = SelectedValue<TPttMethod>(FMethod);
-  settings.DTR = SelectedValue<TLineRole>(FDTR);
-  settings.RTS = SelectedValue<TLineRole>(FRTS);
-  if (const std::string device = Cm108DeviceText(FCm108Device); !device.empty()) settings.Cm108Device = device;
-  settings.Cm108Gpio = FCm108Gpio->value();
-  settings.CatModel = FCatModel->value();
-  if (const QString port = FCatPort->text().trimmed(); !port.isEmpty()) settings.CatPort = port.toStdString();
-  if (FCatRate->currentIndex() >= 0) settings.CatRate = FCatRate->currentData().toInt();
+  TPttSettings settings = opened_;
+  settings.Method = SelectedValue<TPttMethod>(method_);
+  settings.DTR = SelectedValue<TLineRole>(dTR_);
+  settings.RTS = SelectedValue<TLineRole>(rTS_);
+  if (const std::string device = Cm108DeviceText(cm108Device_); !device.empty()) settings.Cm108Device = device;
+  settings.Cm108Gpio = cm108Gpio_->value();
+  settings.CatModel = catModel_->value();
+  if (const QString port = catPort_->text().trimmed(); !port.isEmpty()) settings.CatPort = port.toStdString();
+  if (catRate_->currentIndex() >= 0) settings.CatRate = catRate_->currentData().toInt();
   return settings;
 }
 
 void TPttSettingsDialog::MethodChanged() {
-  const TPttMethod method = SelectedValue<TPttMethod>(FMethod);
-  FSerialGroup->setEnabled(method == TPttMethod::kSerial);
-  FCm108Group->setEnabled(method == TPttMethod::kCm108);
-  FCatGroup->setEnabled(method == TPttMethod::kCat);
+  const TPttMethod method = SelectedValue<TPttMethod>(method_);
+  serialGroup_->setEnabled(method == TPttMethod::kSerial);
+  cm108Group_->setEnabled(method == TPttMethod::kCm108);
+  catGroup_->setEnabled(method == TPttMethod::kCat);
   UpdateOk();
 }
 
 void TPttSettingsDialog::PresetChosen(int Index) {
-  if (FShowingPreset || Index < 0 || static_cast<size_t>(Index) >= LinePresets().size()) return;
+  if (showingPreset_ || Index < 0 || static_cast<size_t>(Index) >= LinePresets().size()) return;
   const TLinePreset& preset = LinePresets()[static_cast<size_t>(Index)];
   // Both roles first, so the half-set pair in between picks no other preset.
-  FApplyingPreset = true;
-  Select(FDTR, preset.DTR);
-  Select(FRTS, preset.RTS);
-  FApplyingPreset = false;
+  applyingPreset_ = true;
+  Select(dTR_, preset.DTR);
+  Select(rTS_, preset.RTS);
+  applyingPreset_ = false;
   RolesChanged();
 }
 
 void TPttSettingsDialog::RolesChanged() {
-  if (FApplyingPreset) return;
-  const TLineRole dtr = SelectedValue<TLineRole>(FDTR);
-  const TLineRole rts = SelectedValue<TLineRole>(FRTS);
+  if (applyingPreset_) return;
+  const TLineRole dtr = SelectedValue<TLineRole>(dTR_);
+  const TLineRole rts = SelectedValue<TLineRole>(rTS_);
   // Two presets may share their roles: the one chosen stays shown.
-  const auto shown = static_cast<size_t>(FPreset->currentIndex());
+  const auto shown = static_cast<size_t>(preset_->currentIndex());
   const bool shownFits =
       shown < LinePresets().size() && LinePresets()[shown].DTR == dtr && LinePresets()[shown].RTS == rts;
   if (!shownFits) {
-    FShowingPreset = true;
-    FPreset->setCurrentIndex(static_cast<int>(FindLinePreset(dtr, rts).value_or(LinePresets().size())));
-    FShowingPreset = false;
+    showingPreset_ = true;
+    preset_->setCurrentIndex(static_cast<int>(FindLinePreset(dtr, rts).value_or(LinePresets().size())));
+    showingPreset_ = false;
   }
   if (IsKeyingRole(dtr) || IsKeyingRole(rts))
-    FPattern->setText(QString::fromStdString("Keyed: " + Pattern(LinePattern(dtr, rts, true)) +
+    pattern_->setText(QString::fromStdString("Keyed: " + Pattern(LinePattern(dtr, rts, true)) +
                                              "   Idle: " + Pattern(LinePattern(dtr, rts, false))));
   else
-    FPattern->setText("Neither line keys: set DTR or RTS to PTT or PTT-LOW.");
-  FLowWarning->setVisible(dtr == TLineRole::kPttLow || rts == TLineRole::kPttLow);
+    pattern_->setText("Neither line keys: set DTR or RTS to PTT or PTT-LOW.");
+  lowWarning_->setVisible(dtr == TLineRole::kPttLow || rts == TLineRole::kPttLow);
 }
 
 void TPttSettingsDialog::UpdateOk() {
-  const bool deviceFits = !Cm108DeviceText(FCm108Device).empty();
-  const bool portFits = !FCatPort->text().trimmed().isEmpty();
-  const TPttMethod method = SelectedValue<TPttMethod>(FMethod);
-  FOk->setEnabled((method != TPttMethod::kCm108 || deviceFits) && (method != TPttMethod::kCat || portFits));
+  const bool deviceFits = !Cm108DeviceText(cm108Device_).empty();
+  const bool portFits = !catPort_->text().trimmed().isEmpty();
+  const TPttMethod method = SelectedValue<TPttMethod>(method_);
+  ok_->setEnabled((method != TPttMethod::kCm108 || deviceFits) && (method != TPttMethod::kCat || portFits));
 }
 
 void TPttSettingsDialog::StartTest() {
-  if (FTesting) return;
-  FTesting = true;
-  FTestLimit.SetEnabled(true);
-  if (FTestKeying) FTestKeying(true);
+  if (testing_) return;
+  testing_ = true;
+  testLimit_.SetEnabled(true);
+  if (testKeying_) testKeying_(true);
 }
 
 void TPttSettingsDialog::EndTest() {
-  if (!FTesting) return;
-  FTesting = false;
-  FTestLimit.SetEnabled(false);
-  if (FTestKeying) FTestKeying(false);
+  if (!testing_) return;
+  testing_ = false;
+  testLimit_.SetEnabled(false);
+  if (testKeying_) testKeying_(false);
 }
 
 void TPttSettingsDialog::done(int Result) {

@@ -32,23 +32,23 @@ class TPttSettingsDialog : public QDialog {
   // The edited settings; the time-out passes through unchanged.
   TPttSettings Settings() const;
 
-  QComboBox* MethodList() const { return FMethod; }
-  QComboBox* PresetList() const { return FPreset; }
-  QComboBox* DTRList() const { return FDTR; }
-  QComboBox* RTSList() const { return FRTS; }
-  QLabel* PatternLabel() const { return FPattern; }
-  QLabel* LowKeyingWarning() const { return FLowWarning; }
-  QComboBox* Cm108DeviceList() const { return FCm108Device; }
-  QSpinBox* Cm108GpioBox() const { return FCm108Gpio; }
-  QSpinBox* CatModelBox() const { return FCatModel; }
-  QLineEdit* CatPortEdit() const { return FCatPort; }
-  QComboBox* CatRateList() const { return FCatRate; }
-  QGroupBox* SerialGroup() const { return FSerialGroup; }
-  QGroupBox* Cm108Group() const { return FCm108Group; }
-  QGroupBox* CatGroup() const { return FCatGroup; }
-  QPushButton* TestButton() const { return FTest; }
-  QPushButton* OkButton() const { return FOk; }
-  QPushButton* CancelButton() const { return FCancel; }
+  QComboBox* MethodList() const { return method_; }
+  QComboBox* PresetList() const { return preset_; }
+  QComboBox* DTRList() const { return dTR_; }
+  QComboBox* RTSList() const { return rTS_; }
+  QLabel* PatternLabel() const { return pattern_; }
+  QLabel* LowKeyingWarning() const { return lowWarning_; }
+  QComboBox* Cm108DeviceList() const { return cm108Device_; }
+  QSpinBox* Cm108GpioBox() const { return cm108Gpio_; }
+  QSpinBox* CatModelBox() const { return catModel_; }
+  QLineEdit* CatPortEdit() const { return catPort_; }
+  QComboBox* CatRateList() const { return catRate_; }
+  QGroupBox* SerialGroup() const { return serialGroup_; }
+  QGroupBox* Cm108Group() const { return cm108Group_; }
+  QGroupBox* CatGroup() const { return catGroup_; }
+  QPushButton* TestButton() const { return test_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
   void done(int Result) override;
 
@@ -67,30 +67,30 @@ class TPttSettingsDialog : public QDialog {
   void StartTest();
   void EndTest();
 
-  TPttSettings FOpened;
-  TTestKeying FTestKeying;
-  TTimer FTestLimit{kTestLimitMs, false};
-  bool FTesting = false;
-  bool FShowingPreset = false;   // the preset list follows the roles
-  bool FApplyingPreset = false;  // the roles follow the preset list
+  TPttSettings opened_;
+  TTestKeying testKeying_;
+  TTimer testLimit_{kTestLimitMs, false};
+  bool testing_ = false;
+  bool showingPreset_ = false;   // the preset list follows the roles
+  bool applyingPreset_ = false;  // the roles follow the preset list
 
-  QComboBox* FMethod = nullptr;
-  QGroupBox* FSerialGroup = nullptr;
-  QComboBox* FPreset = nullptr;
-  QComboBox* FDTR = nullptr;
-  QComboBox* FRTS = nullptr;
-  QLabel* FPattern = nullptr;
-  QLabel* FLowWarning = nullptr;
-  QGroupBox* FCm108Group = nullptr;
-  QComboBox* FCm108Device = nullptr;
-  QSpinBox* FCm108Gpio = nullptr;
-  QGroupBox* FCatGroup = nullptr;
-  QSpinBox* FCatModel = nullptr;
-  QLineEdit* FCatPort = nullptr;
-  QComboBox* FCatRate = nullptr;
-  QPushButton* FTest = nullptr;
-  QPushButton* FOk = nullptr;
-  QPushButton* FCancel = nullptr;
+  QComboBox* method_ = nullptr;
+  QGroupBox* serialGroup_ = nullptr;
+  QComboBox* preset_ = nullptr;
+  QComboBox* dTR_ = nullptr;
+  QComboBox* rTS_ = nullptr;
+  QLabel* pattern_ = nullptr;
+  QLabel* lowWarning_ = nullptr;
+  QGroupBox* cm108Group_ = nullptr;
+  QComboBox* cm108Device_ = nullptr;
+  QSpinBox* cm108Gpio_ = nullptr;
+  QGroupBox* catGroup_ = nullptr;
+  QSpinBox* catModel_ = nullptr;
+  QLineEdit* catPort_ = nullptr;
+  QComboBox* catRate_ = nullptr;
+  QPushButton* test_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 // Runs the dialog and returns its result (QDialog::Accepted or Rejected); the

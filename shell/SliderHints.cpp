@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Spectrum.h"
 #include "engine/LevelMeter.h"
+#include "engine/Spectrum.h"
 #include "platform/TrackBar.h"
 #include "station/StationSettings.h"
 
@@ -19,9 +19,11 @@ constexpr const char* kMinus = "\u2212";
 constexpr const char* kDash = " \u2014 ";
 
 std::string SignedDb(int db) {
-  if (db < 0) return kMinus + std::to_string(-db) + " dBFS";
-  if (db > 0) return "+" + std::to_string(db) + " dBFS";
-  return "0 dBFS";
+  // Built by appending: GCC 12 sees a false overlap in "+" + std::to_string(…) at -O3.
+  std::string text = db < 0 ? kMinus : db > 0 ? "+" : "";
+  text += std::to_string(db < 0 ? -db : db);
+  text += " dBFS";
+  return text;
 }
 
 // Answers the slider's tool-tip requests with its text, and keeps the open hint
@@ -44,11 +46,8 @@ class THintFilter : public QObject {
         refresh_.start();
         return true;
       case QEvent::Leave:
-      case QEvent::Hide:
-        refresh_.stop();
-        break;
-      default:
-        break;
+      case QEvent::Hide: refresh_.stop(); break;
+      default: break;
     }
     return false;
   }

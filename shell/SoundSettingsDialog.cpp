@@ -1,17 +1,20 @@
 #include "shell/SoundSettingsDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/Spectrum.h"
+#include "audio/PortAudioSource.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
-#include "audio/PortAudioSource.h"
+#include "engine/Spectrum.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -35,8 +38,8 @@ QString ItemText(const TAudioDeviceChoice& choice) {
 }
 }  // namespace
 
-TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>& choices,
-                                           const std::string& current, QWidget* parent, TCaptureMaker makeCapture)
+TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>& choices, const std::string& current,
+                                           QWidget* parent, TCaptureMaker makeCapture)
     : QDialog(parent), makeCapture_(makeCapture ? std::move(makeCapture) : &SoundCardCapture) {
   setWindowTitle("Sound Settings");
   setModal(true);
@@ -46,8 +49,7 @@ TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>
 
 TSoundSettingsDialog::~TSoundSettingsDialog() { StopListening(); }
 
-void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>& choices,
-                                          const std::string& current) {
+void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>& choices, const std::string& current) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Sound input:", this));
   list_ = new QListWidget(this);
@@ -123,8 +125,64 @@ void TSoundSettingsDialog::ShowLevel() {
   status_->clear();
 }
 
-std::optional<std::string> ExecuteSoundSettings(QWidget* parent, const std::string& current) {
+void TSoundSettingsDialog::ShowPassThrough(const std::vector<TAudioDeviceChoice>& outputs,
+                                           const TPassThroughSettings& current, TTestTone testTone) {
+  using T = TPassThroughSettings;
+  testTone_ = std::move(testTone);
+  shown_ = current;
+  auto* form = new QFormLayout;
+  outputBox_ = new QComboBox(this);
+  const std::string value = AudioOutputValue(current.Output);
+  std::vector<TAudioDeviceChoice> offered = outputs;
+  if (std::none_of(offered.begin(), offered.end(), [&](const auto& c) { return c.Value == value; }))
+    offered.insert(offered.begin(), {value, kNotAvailable});
+  for (const auto& choice : offered) outputBox_->addItem(ItemText(choice), QString::fromStdString(choice.Value));
+  outputBox_->setCurrentIndex(outputBox_->findData(QString::fromStdString(value)));
+  form->addRow("Pass audio to:", outputBox_);
+  leadBox_ = new QSpinBox(this);
+  leadBox_->setRange(T::kLeadMin, T::kLeadMax);
+  leadBox_->setValue(current.LeadMs);
+  leadBox_->setToolTip("How long the audio is held back, so that the radio is keyed before the speech reaches it");
+  form->addRow("Lead (ms):", leadBox_);
+  levelBox_ = new QSpinBox(this);
+  levelBox_->setRange(T::kLevelMin, T::kLevelMax);
+  levelBox_->setValue(current.LevelDb);
+  form->addRow("Level (dB):", levelBox_);
+  toneButton_ = new QPushButton("Test tone", this);
+  toneButton_->setToolTip("Keys the radio and sends 1 kHz at -20 dBFS for 2 s");
+  toneLabel_ = new QLabel(this);
+  form->addRow(toneButton_, toneLabel_);
+  connect(toneButton_, &QPushButton::clicked, this, [this] {
+    const std::string why = testTone_ ? testTone_(PassThroughChoice()) : std::string("No test tone here");
+    toneLabel_->setText(QString::fromStdString(why.empty() ? "Sending the test tone" : why));
+  });
+  const auto noOutput = [this] { return outputBox_->currentData().toString() == kNoAudioOutput; };
+  const auto showOutput = [this, noOutput] {
+    leadBox_->setEnabled(!noOutput());
+    levelBox_->setEnabled(!noOutput());
+    toneButton_->setEnabled(!noOutput());
+  };
+  connect(outputBox_, &QComboBox::currentIndexChanged, this, showOutput);
+  showOutput();
+  // Above OK and Cancel.
+  auto* layout = static_cast<QVBoxLayout*>(this->layout());
+  layout->insertLayout(layout->count() - 1, form);
+}
+
+TPassThroughSettings TSoundSettingsDialog::PassThroughChoice() const {
+  if (!outputBox_) return shown_;
+  TPassThroughSettings chosen;
+  chosen.Output = ParseAudioOutput(outputBox_->currentData().toString().toStdString());
+  chosen.LeadMs = leadBox_->value();
+  chosen.LevelDb = levelBox_->value();
+  return chosen;
+}
+
+std::optional<TSoundChoice> ExecuteSoundSettings(QWidget* parent, const std::string& current,
+                                                 const TPassThroughSettings& passThrough,
+                                                 const TSoundSettingsDialog::TTestTone& testTone) {
   TSoundSettingsDialog dialog(ListAudioDevices(), current, parent);
+  dialog.ShowPassThrough(ListAudioOutputs(), passThrough, testTone);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.Choice();
+  return TSoundChoice{dialog.Choice(), dialog.PassThroughChoice()};
 }

@@ -5,24 +5,32 @@
 // of the highlighted device, in the units of the threshold (0 to 100); it is
 // closed when the highlight moves and when the dialog closes, so the program's
 // own capture can have a device that takes one recording only.
+//
+// Below it, where the audio goes on to the radio: "Pass audio to" (none, or a
+// sound output), "Lead (ms)", "Level (dB)", and a test tone that keys the
+// radio as Test PTT does and plays 1 kHz at -20 dBFS for 2 s through the
+// choices shown.
 
 #include <QDialog>
 
-#include "engine/AudioSource.h"
-#include "engine/VoxCore.h"
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "engine/AudioSource.h"
+#include "engine/VoxCore.h"
 
 #include "audio/AudioDeviceList.h"
 #include "platform/Timer.h"
+#include "station/StationSettings.h"
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 struct TAudioDevice;
 
 class TSoundSettingsDialog : public QDialog {
@@ -31,6 +39,8 @@ class TSoundSettingsDialog : public QDialog {
  public:
   // Makes the source that shows a device's level (the sound card's by default).
   using TCaptureMaker = std::function<std::unique_ptr<TAudioSource>(const TAudioDevice&)>;
+  // Plays the test tone with the choices shown; empty when it plays, else why not.
+  using TTestTone = std::function<std::string(const TPassThroughSettings&)>;
 
   static constexpr unsigned kLevelIntervalMs = 50;
 
@@ -43,11 +53,24 @@ class TSoundSettingsDialog : public QDialog {
   // The DEVICE value of the highlighted device.
   std::string Choice() const;
 
+  // Adds the choices of where the audio goes: outputs to offer
+  // (ListAudioOutputs), the settings in use (an output the list lacks is
+  // offered first, as not available), and what the test tone button does.
+  void ShowPassThrough(const std::vector<TAudioDeviceChoice>& outputs, const TPassThroughSettings& current,
+                       TTestTone testTone);
+  // OUTPUT, LEAD and OUTLEVEL as chosen.
+  TPassThroughSettings PassThroughChoice() const;
+
   QListWidget* DeviceList() const { return list_; }
   QProgressBar* LevelBar() const { return levelBar_; }
   QLabel* StatusLabel() const { return status_; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
+  QComboBox* OutputBox() const { return outputBox_; }
+  QSpinBox* LeadBox() const { return leadBox_; }
+  QSpinBox* LevelBox() const { return levelBox_; }
+  QPushButton* ToneButton() const { return toneButton_; }
+  QLabel* ToneLabel() const { return toneLabel_; }
 
   void done(int result) override;
 
@@ -63,12 +86,27 @@ class TSoundSettingsDialog : public QDialog {
   QLabel* status_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
+  QComboBox* outputBox_ = nullptr;
+  QSpinBox* leadBox_ = nullptr;
+  QSpinBox* levelBox_ = nullptr;
+  QPushButton* toneButton_ = nullptr;
+  QLabel* toneLabel_ = nullptr;
+  TTestTone testTone_;
+  TPassThroughSettings shown_;
   TTimer levelTimer_{kLevelIntervalMs, false};
   // The level of the device on trial comes from a core of its own, which keys nothing.
   std::unique_ptr<TVoxCore> meter_;
   std::unique_ptr<TAudioSource> capture_;
 };
 
-// Runs the dialog modally over the devices found now; the chosen DEVICE value
+// What the dialog chose: the DEVICE value, and where the audio goes.
+struct TSoundChoice {
+  std::string Device;
+  TPassThroughSettings PassThrough;
+};
+
+// Runs the dialog modally over the devices and outputs found now; the choice
 // on OK, nothing on Cancel.
-std::optional<std::string> ExecuteSoundSettings(QWidget* parent, const std::string& current);
+std::optional<TSoundChoice> ExecuteSoundSettings(QWidget* parent, const std::string& current,
+                                                 const TPassThroughSettings& passThrough,
+                                                 const TSoundSettingsDialog::TTestTone& testTone);

@@ -3,8 +3,8 @@
 #include "platform/Handler.h"
 
 TSystemMenu::TSystemMenu(std::function<void(unsigned)> onCommand)
-    : items_{{kRestoreWindow, "&Restore"}, {kMoveWindow, "&Move"},         {kResizeWindow, "&Size"},
-             {kMinimizeWindow, "Mi&nimize"}, {kMaximizeWindow, "Ma&ximize"}, {0, ""},
+    : items_{{kRestoreWindow, "&Restore"},    {kMoveWindow, "&Move"},         {kResizeWindow, "&Size"},
+             {kMinimizeWindow, "Mi&nimize"},  {kMaximizeWindow, "Ma&ximize"}, {0, ""},
              {kCloseWindow, "&Close\tAlt+F4"}},
       onCommand_(std::move(onCommand)) {}
 
@@ -41,9 +41,7 @@ QMenu* TSystemMenu::Build(QWidget* parent) {
     action->setCheckable(item.Checked);
     action->setChecked(item.Checked);
     const unsigned command = item.Command;
-    QObject::connect(action, &QAction::triggered, menu_, [this, command] {
-      RunHandler([&] { onCommand_(command); });
-    });
+    QObject::connect(action, &QAction::triggered, menu_, [this, command] { RunHandler([&] { onCommand_(command); }); });
   }
   return menu_;
 }

@@ -102,7 +102,11 @@ void TTalmoForm::CreateControls() {
 }
 
 void TTalmoForm::ConnectHandlers() {
-  Panel.OnEvent = [this](const TVoxEventRecord& record) { ShowTimeoutNotice(record.Event); };
+  Panel.OnEvent = [this](const TVoxEventRecord& record) {
+    ShowTimeoutNotice(record.Event);
+    // The radio's sound output going and coming back is told as the capture's is.
+    if (record.Event == TVoxEvent::kSinkLost || record.Event == TVoxEvent::kSinkBack) TellCapture(record.Detail);
+  };
   TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
@@ -117,8 +121,7 @@ void TTalmoForm::ConnectHandlers() {
 
 void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
-  if (childAt(event->pos()) == nullptr)
-    RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
+  if (childAt(event->pos()) == nullptr) RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
 }
 
 // The tray icon's tip tells of the transmit time-out while the window may be

@@ -15,12 +15,13 @@
 #include "platform/Timer.h"
 #include "ptt/PttSettings.h"
 #include "shell/MuteMode.h"
-#include "shell/VoxPanel.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
+#include "shell/VoxPanel.h"
 #include "station/Station.h"
 
 class TAboutDlg;
+struct TSettingsSource;
 class TButton;
 class TLed;
 class TPaintBox;
@@ -87,7 +88,7 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
  private:
   void CreateControls();
   void ConnectHandlers();
-  void ReadConfiguration();
+  void ReadConfiguration(const TSettingsSource& source);
   void OpenKeyingOutput(const TPttSettings* changed = nullptr);
   void ApplyPttSettings(const TPttSettings& settings);
   void CreateMenus();

@@ -5,12 +5,12 @@
 #include "about/AboutDlg.h"
 #include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
+#include "platform/Handler.h"
+#include "platform/TrackBar.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
-#include "shell/TuneDialog.h"
-#include "platform/TrackBar.h"
-#include "platform/Handler.h"
 #include "shell/TalmoForm.h"
+#include "shell/TuneDialog.h"
 
 namespace {
 constexpr unsigned kMuteCommand = 333;
@@ -99,17 +99,36 @@ void TTalmoForm::PttSettingsClick() {
 // Idle and closed first, then the new output opened by the same rules as at start-up.
 void TTalmoForm::ApplyPttSettings(const TPttSettings& settings) { OpenKeyingOutput(&settings); }
 
+// The test tone plays through the choices the dialog shows: they are taken
+// for it, and Cancel puts the ones before back.
 void TTalmoForm::SoundSettingsClick() {
   const std::string current = AudioDeviceValue(Station.Settings().Device);
-  if (const std::optional<std::string> chosen = ExecuteSoundSettings(this, current))
-    Station.SwitchDevice(ParseAudioDevice(*chosen));
+  const TPassThroughSettings before = Station.Settings().PassThrough;
+  const auto testTone = [this](const TPassThroughSettings& shown) {
+    if (!(shown == Station.Settings().PassThrough)) Station.ApplyPassThrough(shown);
+    std::string why;
+    Station.StartTestTone(&why);
+    return why;
+  };
+  const std::optional<TSoundChoice> chosen = ExecuteSoundSettings(this, current, before, testTone);
+  Station.StopTestTone();
+  if (!chosen) {
+    if (!(Station.Settings().PassThrough == before)) Station.ApplyPassThrough(before);
+    return;
+  }
+  if (chosen->Device != current) Station.SwitchDevice(ParseAudioDevice(chosen->Device));
+  if (!(chosen->PassThrough == Station.Settings().PassThrough)) Station.ApplyPassThrough(chosen->PassThrough);
+  Panel.ShowKeyingState();
 }
 
 // The tuning aid: a take or a file through the VOX core, with the window's
-// own threshold, hang time and time-out; Apply moves the sliders.
+// own threshold, hang time and time-out, and its lead for the speech each
+// span would lose; Apply moves the sliders.
 void TTalmoForm::TuneClick() {
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog(
-          {GainTrack->Position(), DelayTrack->Position()}, Station.Settings().Ptt.Timeout, this)) {
+  const TPassThroughSettings& pass = Station.Settings().PassThrough;
+  const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->Position(), DelayTrack->Position()},
+                                                               Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
     GainTrack->SetPosition(chosen->Gain);
     DelayTrack->SetPosition(chosen->Delay);
   }

@@ -12,6 +12,7 @@
 #include "platform/Process.h"
 #include "platform/TrackBar.h"
 #include "settings/ConfigPath.h"
+#include "settings/SettingsSource.h"
 #include "shell/PortUnavailableText.h"
 #include "shell/TalmoForm.h"
 
@@ -25,9 +26,10 @@ void TTalmoForm::FormCreate() {
   AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
   Panel.Spectrum = AppSpectrum;
 
-  const std::string workDir = WorkingDirectory();
-  IniFileName = ConfigFilePath(params_, workDir);
-  ReadConfiguration();
+  const TSettingsSource source = CheckSettingsSource(params_, WorkingDirectory());
+  IniFileName = source.Path;
+  if (!source.Readable()) TApplication::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
+  ReadConfiguration(source);
   OpenKeyingOutput();
   CreateMenus();
   TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
@@ -44,15 +46,16 @@ void TTalmoForm::FormCreate() {
   LED->SetOffColor2(clGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
+  // A sound output to the radio that did not start: the lamp says so from the start.
+  if (Station.SoundOutputDown()) Panel.ShowKeyingState();
 }
 
 // The settings file, once: the positions of the two bars, [PTT] and [AUDIO].
 // A value of [PTT] that is not valid is said once, on standard error and in
 // the log, and its default used.
-void TTalmoForm::ReadConfiguration() {
-  Station.ReadSettings(IniFileName, WorkingDirectory() + kTitle + ".Log", [](const std::string& text) {
-    std::fprintf(stderr, "TALMO: %s\n", text.c_str());
-  });
+void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
+  Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
+                       [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
   GainTrack->SetPosition(Station.Settings().Vox.Gain);
   DelayTrack->SetPosition(Station.Settings().Vox.Delay);
 }
@@ -126,7 +129,8 @@ void TTalmoForm::StartCapture() {
 void TTalmoForm::TellCapture(const std::string& text) {
   std::fprintf(stderr, "TALMO: %s\n", text.c_str());
   std::fflush(stderr);
-  QMetaObject::invokeMethod(this, [this, text] { ShowCaptureBox(text); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, text] { ShowCaptureBox(text); }, Qt::QueuedConnection);
 }
 
 void TTalmoForm::ShowCaptureBox(const std::string& text) {
@@ -137,7 +141,8 @@ void TTalmoForm::ShowCaptureBox(const std::string& text) {
   box->show();
 }
 
-// A save that fails leaves its error to the handler guard's report.
+// A save that fails leaves its error to the handler guard's report; a file
+// that could not be read at start is left alone.
 void TTalmoForm::WriteINI() { Station.Save(); }
 
 void TTalmoForm::FormDestroy() {

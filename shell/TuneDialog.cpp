@@ -47,19 +47,19 @@ QSlider* PositionSlider(int Value, QWidget* Parent) {
 }  // namespace
 
 TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources, QWidget* Parent)
-    : QDialog(Parent), FSources(std::move(Sources)), FTimeOutS(TimeOutS) {
-  if (!FSources.MakeInput) FSources.MakeInput = &SoundCardInput;
-  if (!FSources.ChooseFile) FSources.ChooseFile = &ChooseSoundFile;
+    : QDialog(Parent), sources_(std::move(Sources)), timeOutS_(TimeOutS) {
+  if (!sources_.MakeInput) sources_.MakeInput = &SoundCardInput;
+  if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
   setModal(true);
   new QVBoxLayout(this);
   CreateTakeRow();
-  FPlot = new TTunePlot(this);
-  layout()->addWidget(FPlot);
+  plot_ = new TTunePlot(this);
+  layout()->addWidget(plot_);
   CreateSliders(Current);
   CreateButtons();
-  FWatch.setInterval(kWatchMs);
-  connect(&FWatch, &QTimer::timeout, this, &TTuneDialog::WatchRecording);
+  watch_.setInterval(kWatchMs);
+  connect(&watch_, &QTimer::timeout, this, &TTuneDialog::WatchRecording);
   SlidersMoved();
 }
 
@@ -67,46 +67,47 @@ TTuneDialog::~TTuneDialog() = default;
 
 void TTuneDialog::CreateTakeRow() {
   auto* row = new QHBoxLayout;
-  FRecord = new QPushButton(kRecordCaption, this);
-  FOpen = new QPushButton("Open file...", this);
-  FProgress = new QProgressBar(this);
-  FProgress->setRange(0, kRecordSeconds * TRecording::kSampleRate);
-  FProgress->setVisible(false);
-  row->addWidget(FRecord);
-  row->addWidget(FOpen);
-  row->addWidget(FProgress, 1);
+  record_ = new QPushButton(kRecordCaption, this);
+  open_ = new QPushButton("Open file...", this);
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, kRecordSeconds * TRecording::kSampleRate);
+  progress_->setVisible(false);
+  row->addWidget(record_);
+  row->addWidget(open_);
+  row->addWidget(progress_, 1);
   row->addStretch();
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
-  connect(FRecord, &QPushButton::clicked, this, &TTuneDialog::RecordClicked);
-  connect(FOpen, &QPushButton::clicked, this, &TTuneDialog::OpenClicked);
+  connect(record_, &QPushButton::clicked, this, &TTuneDialog::RecordClicked);
+  connect(open_, &QPushButton::clicked, this, &TTuneDialog::OpenClicked);
 }
 
 void TTuneDialog::CreateSliders(TTuneValues Current) {
   auto* grid = new QGridLayout;
-  FGain = PositionSlider(Current.Gain, this);
-  FDelay = PositionSlider(Current.Delay, this);
-  FGainText = new QLabel(this);
-  FDelayText = new QLabel(this);
+  gain_ = PositionSlider(Current.Gain, this);
+  delay_ = PositionSlider(Current.Delay, this);
+  gainText_ = new QLabel(this);
+  delayText_ = new QLabel(this);
   // Room for the widest value, so the sliders do not jump while they move.
-  FDelayText->setMinimumWidth(FDelayText->fontMetrics().horizontalAdvance("100 (2000 ms)") + 8);
+  delayText_->setMinimumWidth(delayText_->fontMetrics().horizontalAdvance("100 (2000 ms)") + 8);
   grid->addWidget(new QLabel("Gain", this), 0, 0);
-  grid->addWidget(FGain, 0, 1);
-  grid->addWidget(FGainText, 0, 2);
+  grid->addWidget(gain_, 0, 1);
+  grid->addWidget(gainText_, 0, 2);
   grid->addWidget(new QLabel("Delay", this), 1, 0);
-  grid->addWidget(FDelay, 1, 1);
-  grid->addWidget(FDelayText, 1, 2);
+  grid->addWidget(delay_, 1, 1);
+  grid->addWidget(delayText_, 1, 2);
   grid->setColumnStretch(1, 1);
   static_cast<QVBoxLayout*>(layout())->addLayout(grid);
-  connect(FGain, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
-  connect(FDelay, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
+  connect(gain_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
+  connect(delay_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
-  FSummary = new QLabel(this);
-  FNote = new QLabel(this);
-  FError = new QLabel(this);
-  FError->setStyleSheet("color: #b00000");
-  FError->setWordWrap(true);
-  FError->setVisible(false);
-  for (QLabel* label : {FSummary, FNote, FError}) {
+  summary_ = new QLabel(this);
+  loss_ = new QLabel(this);
+  note_ = new QLabel(this);
+  error_ = new QLabel(this);
+  error_->setStyleSheet("color: #b00000");
+  error_->setWordWrap(true);
+  error_->setVisible(false);
+  for (QLabel* label : {summary_, loss_, note_, error_}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout()->addWidget(label);
   }
@@ -114,80 +115,80 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
 
 void TTuneDialog::CreateButtons() {
   auto* row = new QHBoxLayout;
-  FApply = new QPushButton("Apply", this);
-  FCancel = new QPushButton("Cancel", this);
-  FApply->setDefault(true);
+  apply_ = new QPushButton("Apply", this);
+  cancel_ = new QPushButton("Cancel", this);
+  apply_->setDefault(true);
   row->addStretch();
-  row->addWidget(FApply);
-  row->addWidget(FCancel);
+  row->addWidget(apply_);
+  row->addWidget(cancel_);
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
-  connect(FApply, &QPushButton::clicked, this, &QDialog::accept);
-  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TTuneValues TTuneDialog::Values() const { return {FGain->value(), FDelay->value()}; }
+TTuneValues TTuneDialog::Values() const { return {gain_->value(), delay_->value()}; }
 
 void TTuneDialog::done(int Result) {
   // The take is of no use once the dialog closes; the device is let go now.
-  FWatch.stop();
-  FRecorder.reset();
+  watch_.stop();
+  recorder_.reset();
   QDialog::done(Result);
 }
 
 void TTuneDialog::RecordClicked() {
-  if (FRecorder)
+  if (recorder_)
     FinishRecording();
   else
     StartRecording();
 }
 
 void TTuneDialog::StartRecording() {
-  auto recorder = std::make_unique<TTuneRecorder>(FSources.MakeInput(),
-                                                   std::size_t(kRecordSeconds) * TRecording::kSampleRate);
+  auto recorder =
+      std::make_unique<TTuneRecorder>(sources_.MakeInput(), std::size_t(kRecordSeconds) * TRecording::kSampleRate);
   const std::string failure = recorder->Start();
   if (!failure.empty()) {
     ShowError(QString::fromStdString(failure));
     return;
   }
-  FRecorder = std::move(recorder);
+  recorder_ = std::move(recorder);
   ShowError({});
-  FNote->clear();
-  FRecord->setText(kStopCaption);
-  FOpen->setEnabled(false);
-  FProgress->setVisible(true);
+  note_->clear();
+  record_->setText(kStopCaption);
+  open_->setEnabled(false);
+  progress_->setVisible(true);
   WatchRecording();
-  FWatch.start();
+  watch_.start();
 }
 
 void TTuneDialog::WatchRecording() {
-  if (!FRecorder) return;
-  const std::size_t recorded = FRecorder->Recorded();
+  if (!recorder_) return;
+  const std::size_t recorded = recorder_->Recorded();
   const int left = kRecordSeconds - SecondsOf(recorded);
-  FProgress->setValue(int(recorded));
-  FProgress->setFormat(QString("Recording: %1 s left").arg(left));
-  if (!FRecorder->Recording()) FinishRecording();
+  progress_->setValue(int(recorded));
+  progress_->setFormat(QString("Recording: %1 s left").arg(left));
+  if (!recorder_->Recording()) FinishRecording();
 }
 
 void TTuneDialog::FinishRecording() {
-  FWatch.stop();
-  const bool full = FRecorder->Recorded() >= FRecorder->Capacity();
-  const bool stoppedByItself = !full && !FRecorder->Recording();
-  std::vector<float> samples = FRecorder->Finish();
-  FRecorder.reset();
-  FRecord->setText(kRecordCaption);
-  FOpen->setEnabled(true);
-  FProgress->setVisible(false);
+  watch_.stop();
+  const bool full = recorder_->Recorded() >= recorder_->Capacity();
+  const bool stoppedByItself = !full && !recorder_->Recording();
+  std::vector<float> samples = recorder_->Finish();
+  recorder_.reset();
+  record_->setText(kRecordCaption);
+  open_->setEnabled(true);
+  progress_->setVisible(false);
   if (samples.empty()) {
     ShowError("Nothing was recorded: the sound device delivered no audio.");
     return;
   }
   const QString seconds = QString::number(double(samples.size()) / TRecording::kSampleRate, 'f', 1);
   UseTake(std::move(samples), kRecordingName);
-  if (stoppedByItself) FNote->setText(QString("The sound device stopped after %1 s.").arg(seconds));
+  if (stoppedByItself) note_->setText(QString("The sound device stopped after %1 s.").arg(seconds));
 }
 
 void TTuneDialog::OpenClicked() {
-  const QString path = FSources.ChooseFile(this);
+  const QString path = sources_.ChooseFile(this);
   if (!path.isEmpty()) LoadFile(path);
 }
 
@@ -206,49 +207,58 @@ void TTuneDialog::LoadFile(const QString& Path) {
     const bool cut = samples.size() >= limit && recording.Read(block.data(), 1) > 0;
     if (samples.empty()) throw EReplayInput(recording.Path() + " holds no audio");
     UseTake(std::move(samples), recording.Path());
-    if (cut)
-      FNote->setText(QString("Only the first %1 minutes of the file are used.").arg(kLongestTakeSeconds / 60));
+    if (cut) note_->setText(QString("Only the first %1 minutes of the file are used.").arg(kLongestTakeSeconds / 60));
   } catch (const EReplayInput& failure) {
     ShowError(QString::fromStdString(failure.what()));
   }
 }
 
 void TTuneDialog::UseTake(std::vector<float> Samples, const std::string& Name) {
-  FTake = std::make_shared<const std::vector<float>>(std::move(Samples));
-  FTakeName = Name;
+  take_ = std::make_shared<const std::vector<float>>(std::move(Samples));
+  takeName_ = Name;
   ShowError({});
-  FNote->clear();
+  note_->clear();
   Replay();
 }
 
 void TTuneDialog::SlidersMoved() {
   const TTuneValues values = Values();
-  FGainText->setText(QString::number(values.Gain));
-  FDelayText->setText(QString("%1 (%2 ms)").arg(values.Delay).arg(values.Delay * kMsPerDelayStep));
+  gainText_->setText(QString::number(values.Gain));
+  delayText_->setText(QString("%1 (%2 ms)").arg(values.Delay).arg(values.Delay * kMsPerDelayStep));
   Replay();
 }
 
 void TTuneDialog::Replay() {
-  if (!FTake) return;
+  if (!take_) return;
   const TTuneValues values = Values();
   TReplayRunSettings run;
   run.threshold = values.Gain;
   run.hangTimeMs = unsigned(values.Delay * kMsPerDelayStep);
-  run.timeOutS = unsigned(std::max(FTimeOutS, 0));
-  TTickTrace trace = RunReplay(TRecording(FTakeName, FTake), run);
-  FSummary->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  FPlot->Show(std::move(trace),
-              TLevelPlot::Title(FTakeName, run.threshold, int(run.hangTimeMs), int(run.timeOutS)));
+  run.timeOutS = unsigned(std::max(timeOutS_, 0));
+  TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
+  summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
+  std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
+  QStringList lines;
+  for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
+  loss_->setText(lines.join('\n'));
+  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)),
+              std::move(losses));
+}
+
+void TTuneDialog::SetLead(const TLeadSettings& Lead) {
+  lead_ = Lead;
+  Replay();
 }
 
 void TTuneDialog::ShowError(const QString& Text) {
-  FError->setText(Text);
-  FError->setVisible(!Text.isEmpty());
+  error_->setText(Text);
+  error_->setVisible(!Text.isEmpty());
 }
 
 std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources,
-                                          const TTuneRunner& Run) {
+                                          const TTuneRunner& Run, const TLeadSettings& Lead) {
   TTuneDialog dialog(Current, TimeOutS, std::move(Sources), Parent);
+  dialog.SetLead(Lead);
   const int result = Run ? Run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Values();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/AudioSource.h"
+#include "replay/SpeechLoss.h"
 
 class QLabel;
 class QProgressBar;
@@ -52,22 +53,27 @@ class TTuneDialog : public QDialog {
   ~TTuneDialog() override;
 
   TTuneValues Values() const;
+  // The lead and the radio's switching time the lost speech of each span is
+  // reckoned with (none and 150 ms until set); the take runs again.
+  void SetLead(const TLeadSettings& Lead);
   // Its Trace() is the replay of the take on show.
-  TTunePlot* Plot() const { return FPlot; }
-  bool IsRecording() const { return FRecorder != nullptr; }
+  TTunePlot* Plot() const { return plot_; }
+  bool IsRecording() const { return recorder_ != nullptr; }
 
-  QPushButton* RecordButton() const { return FRecord; }
-  QPushButton* OpenButton() const { return FOpen; }
-  QProgressBar* Progress() const { return FProgress; }
-  QSlider* GainSlider() const { return FGain; }
-  QSlider* DelaySlider() const { return FDelay; }
-  QLabel* GainText() const { return FGainText; }
-  QLabel* DelayText() const { return FDelayText; }
-  QLabel* SummaryText() const { return FSummary; }
-  QLabel* NoteText() const { return FNote; }
-  QLabel* ErrorText() const { return FError; }
-  QPushButton* ApplyButton() const { return FApply; }
-  QPushButton* CancelButton() const { return FCancel; }
+  QPushButton* RecordButton() const { return record_; }
+  QPushButton* OpenButton() const { return open_; }
+  QProgressBar* Progress() const { return progress_; }
+  QSlider* GainSlider() const { return gain_; }
+  QSlider* DelaySlider() const { return delay_; }
+  QLabel* GainText() const { return gainText_; }
+  QLabel* DelayText() const { return delayText_; }
+  QLabel* SummaryText() const { return summary_; }
+  QLabel* NoteText() const { return note_; }
+  // "span 1: 0 ms of speech lost (without lead: 180 ms)", a line per span.
+  QLabel* LossText() const { return loss_; }
+  QLabel* ErrorText() const { return error_; }
+  QPushButton* ApplyButton() const { return apply_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
   // Stops a take that is still recording, whatever closes the dialog.
   void done(int Result) override;
@@ -88,27 +94,29 @@ class TTuneDialog : public QDialog {
   void Replay();
   void ShowError(const QString& Text);
 
-  TTuneSources FSources;
-  int FTimeOutS;
-  std::unique_ptr<TTuneRecorder> FRecorder;
+  TTuneSources sources_;
+  int timeOutS_;
+  std::unique_ptr<TTuneRecorder> recorder_;
   // Checks on the take while it records; the input's thread cannot tell the window.
-  QTimer FWatch;
-  std::shared_ptr<const std::vector<float>> FTake;
-  std::string FTakeName;
+  QTimer watch_;
+  std::shared_ptr<const std::vector<float>> take_;
+  std::string takeName_;
 
-  QPushButton* FRecord = nullptr;
-  QPushButton* FOpen = nullptr;
-  QProgressBar* FProgress = nullptr;
-  TTunePlot* FPlot = nullptr;
-  QSlider* FGain = nullptr;
-  QSlider* FDelay = nullptr;
-  QLabel* FGainText = nullptr;
-  QLabel* FDelayText = nullptr;
-  QLabel* FSummary = nullptr;
-  QLabel* FNote = nullptr;
-  QLabel* FError = nullptr;
-  QPushButton* FApply = nullptr;
-  QPushButton* FCancel = nullptr;
+  QPushButton* record_ = nullptr;
+  QPushButton* open_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  TTunePlot* plot_ = nullptr;
+  QSlider* gain_ = nullptr;
+  QSlider* delay_ = nullptr;
+  QLabel* gainText_ = nullptr;
+  QLabel* delayText_ = nullptr;
+  QLabel* summary_ = nullptr;
+  QLabel* note_ = nullptr;
+  QLabel* loss_ = nullptr;
+  TLeadSettings lead_;
+  QLabel* error_ = nullptr;
+  QPushButton* apply_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 // Runs the dialog and returns its result (QDialog::Accepted or Rejected); the
@@ -116,5 +124,5 @@ class TTuneDialog : public QDialog {
 using TTuneRunner = std::function<int(TTuneDialog&)>;
 
 // The chosen Gain and Delay on "Apply", nothing on "Cancel".
-std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent,
-                                          TTuneSources Sources = {}, const TTuneRunner& Run = nullptr);
+std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources = {},
+                                          const TTuneRunner& Run = nullptr, const TLeadSettings& Lead = {});

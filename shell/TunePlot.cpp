@@ -8,9 +8,10 @@ TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void TTunePlot::Show(TTickTrace Trace, const std::string& Title) {
-  FTrace = std::move(Trace);
-  FTitle = Title;
+void TTunePlot::Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses) {
+  trace_ = std::move(Trace);
+  title_ = Title;
+  losses_ = std::move(Losses);
   update();
 }
 
@@ -21,8 +22,10 @@ QSize TTunePlot::minimumSizeHint() const { return {480, 220}; }
 
 void TTunePlot::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (FTrace) {
-    TLevelPlot(*FTrace, FTitle, size()).Paint(painter);
+  if (trace_) {
+    TLevelPlot plot(*trace_, title_, size());
+    plot.MarkLosses(losses_);
+    plot.Paint(painter);
     return;
   }
   painter.fillRect(rect(), QColor(TLevelPlot::kBackground));

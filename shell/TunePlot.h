@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "replay/SpeechLoss.h"
 #include "replay/TickTrace.h"
 
 class TTunePlot : public QWidget {
@@ -14,9 +15,10 @@ class TTunePlot : public QWidget {
  public:
   explicit TTunePlot(QWidget* Parent = nullptr);
 
-  void Show(TTickTrace Trace, const std::string& Title);
+  // Losses: the speech the radio would not send, marked on the plot.
+  void Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses = {});
   // What the plot shows; nothing before the first take.
-  const std::optional<TTickTrace>& Trace() const { return FTrace; }
+  const std::optional<TTickTrace>& Trace() const { return trace_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -25,6 +27,7 @@ class TTunePlot : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
-  std::optional<TTickTrace> FTrace;
-  std::string FTitle;
+  std::optional<TTickTrace> trace_;
+  std::string title_;
+  std::vector<TSpeechLoss> losses_;
 };

@@ -1,11 +1,10 @@
 #include "shell/VoxPanel.h"
 
-#include <QMetaObject>
 #include <algorithm>
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "platform/Handler.h"
+#include "platform/Application.h"
 #include "platform/TrackBar.h"
 #include "shell/LedLooks.h"
 #include "station/Station.h"
@@ -29,7 +28,9 @@ void TVoxPanel::Bind(TStation& station) {
   p_.GainTrack.OnChange = [this] { GainTrackChange(); };
   p_.DelayTrack.OnChange = [this] { DelayTrackChange(); };
   station.SetGain(p_.GainTrack.Position());
-  station.SetDelay(p_.DelayTrack.Position());
+  // The bars may have their positions from the settings already, set before
+  // these handlers: the Delay bar's band must show that hang time too.
+  DelayTrackChange();
   station.AddListener(*this);
   frameClock_.SetEnabled(true);
 }
@@ -53,11 +54,22 @@ void TVoxPanel::ShowFrame() {
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(p_.SpectrumPaintBox, spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
   p_.GainTrack.SetSelEnd(std::min(core.Level(), kDisplayMax));
+  // Every trigger lights the lamp, not only the key: once mute is switched
+  // off while keyed, the lamp is out until the voice triggers again.
+  const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);
+  if (triggers != triggersShown_) {
+    triggersShown_ = triggers;
+    if (core.Keyed() && !core.Muted() && !timerWarningBlink_.Enabled()) p_.LED.SetOn(true);
+  }
 }
 
 void TVoxPanel::ShowKeyingState() {
   ShowLedLook();
-  const std::string hint = station_->Core().LockedOut() ? "Transmit time-out: waiting for quiet" : OutputHint();
+  std::string hint = OutputHint();
+  if (station_->Core().LockedOut())
+    hint = "Transmit time-out: waiting for quiet, or a mute of at least 1 s";
+  else if (station_->SoundOutputDown())
+    hint = station_->SoundOutputWhy() + ": keying waits for it";
   p_.LED.setToolTip(QString::fromStdString(hint));
 }
 
@@ -71,6 +83,10 @@ void TVoxPanel::ShowLedLook() {
   if (core.LockedOut()) {
     ShowLook(p_.LED, kLockedOutLook);
     p_.LED.SetOn(true);
+  } else if (station_->SoundOutputDown()) {
+    // Nothing keys while the radio's sound output is away: yellow, lit, with the reason as its hint.
+    ShowLook(p_.LED, kUnavailableLook);
+    p_.LED.SetOn(true);
   } else if (warning || (keyed && station_->Keying().OutputState() != TKeyingOutput::TState::kKeyed)) {
     ShowLook(p_.LED, kUnavailableLook);
   } else {
@@ -78,9 +94,12 @@ void TVoxPanel::ShowLedLook() {
   }
 }
 
-// Today's time on the air too, as counted at the last release.
+// Where the audio goes with its lead, and today's time on the air as counted
+// at the last release.
 std::string TVoxPanel::OutputHint() const {
-  return station_->Output().Describe() + "\nTX today " + TxTimeText(station_->Stats().Today().TxSeconds);
+  std::string hint = station_->Output().Describe();
+  if (station_->PassingAudio()) hint += "; audio to " + station_->PassThroughText();
+  return hint + "\nTX today " + TxTimeText(station_->Stats().Today().TxSeconds);
 }
 
 void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
@@ -93,13 +112,23 @@ void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
       // While the warning blinks, the blink owns the lamp's on and off.
       if (!timerWarningBlink_.Enabled()) p_.LED.SetOn(record.Event == TVoxEvent::kKeyed && core.Keyed());
       break;
-    case TVoxEvent::kLockoutEnded: p_.LED.SetOn(core.Keyed()); break;
+    case TVoxEvent::kLockoutEnded:
+    case TVoxEvent::kSinkBack: p_.LED.SetOn(core.Keyed()); break;
     default: break;
   }
   ShowKeyingState();
-  // A failing output gets one report, with its reason, until it has come back
-  // and failed again. The report's box waits for the event loop, so the
-  // events after this one are handed out first.
-  if (record.Event == TVoxEvent::kOutputFailed)
-    QMetaObject::invokeMethod(&p_.LED, [detail = record.Detail] { ReportHandlerError(detail); }, Qt::QueuedConnection);
+  TellOutput(record);
+}
+
+// A failing output gets one box, with its reason, until it has come back and
+// failed again; the box leaves the VOX running, and when the output is back
+// it says so. After a quit request no box opens: the program just ends.
+void TVoxPanel::TellOutput(const TVoxEventRecord& record) {
+  if (station_->KeyingStopped()) return;
+  if (record.Event == TVoxEvent::kOutputFailed) {
+    failureBox_ = TApplication::Instance().ErrorNotice(record.Detail);
+  } else if (record.Event == TVoxEvent::kOutputBack && failureBox_) {
+    failureBox_->SetText(VoxEventText(record.Event, record.Detail));
+    failureBox_.reset();
+  }
 }

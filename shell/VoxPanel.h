@@ -9,11 +9,13 @@
 // transmitter that is not: green while keyed and the output took it, yellow
 // while the VOX would key but the output has not keyed (not available, not
 // answering yet, or watch only), blinking yellow in the last 15 s before the
-// transmit time-out, red and yellow while locked out after it. Mute mode owns
-// the lamp's look while mute is on.
+// transmit time-out, red and yellow while locked out after it, lit yellow
+// while the sound output that carries the audio to the radio is away (the
+// hint says why). Mute mode owns the lamp's look while mute is on.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/VoxEvents.h"
@@ -21,6 +23,7 @@
 
 class TDeviceContext;
 class TLed;
+class TNoticeBox;
 class TSpectrum;
 class TStation;
 class TTrackBar;
@@ -60,13 +63,17 @@ class TVoxPanel final : public TVoxListener {
   void ShowKeyingState();
   void ShowLedLook();
   // The lamp's hint: the output and what it does now, in the output's words,
-  // and today's transmit time.
+  // where the audio goes with its lead, and today's transmit time.
   std::string OutputHint() const;
 
  private:
+  void TellOutput(const TVoxEventRecord& record);
+
   Parts p_;
   TTimer timerWarningBlink_{0, false};
   TTimer frameClock_{kFrameMs, false};
   TStation* station_ = nullptr;
   std::uint64_t stepsShown_ = 0;
+  std::shared_ptr<TNoticeBox> failureBox_;  // the open box of the output's failure
+  std::uint64_t triggersShown_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <cstdio>
+#include <optional>
 
 #include "audio/PortAudioSource.h"
 #include "platform/Application.h"
@@ -12,17 +14,22 @@
 #include "platform/SignalPipe.h"
 #include "platform/SingleInstance.h"
 #include "settings/ConfigPath.h"
+#include "shell/DisplayCheck.h"
 #include "shell/TalmoForm.h"
 #include "shell/WindowControls.h"
 #include "web/WebAccess.h"
 
 int RunWindow(int argc, char** argv, const TCommandLine& line) {
+  std::optional<TNoDisplayExit> noDisplayExit(std::in_place);
   QApplication app(argc, argv);
+  noDisplayExit.reset();
   TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
   // One program per settings file: a second one touches neither the port nor
   // the file, and brings the first one's window forward instead.
   TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
-  if (!instance.Acquire()) {
+  const bool first = instance.Acquire();
+  if (!instance.Notice().empty()) std::fprintf(stderr, "TALMO: %s\n", instance.Notice().c_str());
+  if (!first) {
     instance.AskToRaise();
     TApplication::Instance().SetTitle("TALMO");
     TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
@@ -42,7 +49,8 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   // A logout, a shutdown or a kill ends the program the normal way.
   TSignalPipe signalPipe([](int) { TProcess::End(0); });
   RunHandler([&form] { form.FormCreate(); });
-  instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); });
+  if (!instance.Listen([&form] { RunHandler([&form] { form.BringToFront(); }); }))
+    std::fprintf(stderr, "TALMO: %s\n", instance.Notice().c_str());
   form.show();
   // The web page and API, when [WEB] LISTEN or --web asks for them; one that
   // cannot start as asked is told in one box, and the window runs without it.

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "audio/CaptureRecovery.h"
+#include "audio/OutputRecovery.h"
+#include "audio/PortAudioSink.h"
 #include "engine/Clock.h"
 #include "ptt/KeyingOutputFactory.h"
 #include "ptt/NoOutput.h"
@@ -16,6 +18,9 @@ constexpr std::uint8_t kLogLevel = 1;
 TStation::TStation(std::unique_ptr<TAudioSource> source, TThreads threads)
     : threads_(threads), source_(std::move(source)), output_(std::make_unique<TNoOutput>()) {
   keying_ = std::make_unique<TKeyingDriver>(core_, *output_, &frontEndWakeup_);
+  // Always there: while the program only listens, no audio passes it and a
+  // release has nothing to wait for.
+  keying_->SetAudioGate(&gate_);
   core_.SetWakeups(&frontEndWakeup_, &keying_->Wakeup(), nullptr);
   notifier_ = new QSocketNotifier(frontEndWakeup_.Descriptor(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -27,6 +32,7 @@ TStation::TStation(std::unique_ptr<TAudioSource> source, TThreads threads)
       recoveryTimer_, [this](const std::string& line) {
         if (captureReport_) captureReport_(line);
       });
+  toneTimer_.SetOnTimer([this] { WatchTestTone(); });
 }
 
 TStation::~TStation() {
@@ -34,7 +40,9 @@ TStation::~TStation() {
   Close();
 }
 
-void TStation::ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report) {
+void TStation::ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report) {
+  const std::string& iniFileName = source.Path;
+  settingsReadable_ = source.Readable();
   log_.FileName = logFileName;
   log_.Level = kLogLevel;
   settings_.IniFileName = iniFileName;
@@ -50,8 +58,13 @@ void TStation::ReadSettings(const std::string& iniFileName, const std::string& l
   });
   settings_.Device = ReadAudioDevice(iniFile);
   settings_.Web = ReadWebSettings(iniFile);
+  settings_.PassThrough = ReadPassThroughSettings(iniFile, [this, &report](const std::string& text) {
+    if (report) report(text);
+    log_.Write(kLogLevel, text);
+  });
   source_->SetDevice(settings_.Device);
   stats_.Open(StatsFilePath(iniFileName), [this](const std::string& text) { log_.Write(kLogLevel, text); });
+  UsePassThrough();
   core_.SetThreshold(settings_.Vox.Gain);
   core_.SetHangTimeMs(HangTimeOfDelay(settings_.Vox.Delay));
   core_.SetTimeoutSeconds(static_cast<unsigned>(settings_.Ptt.Timeout));
@@ -72,7 +85,7 @@ void TStation::OpenOutput() {
   std::unique_ptr<TKeyingOutput> made;
   try {
     made = MakeConfiguredOutput(settings_.Ptt, port_, settings_.Vox.ComPort, settings_.Vox.BaudRate,
-                                CaptureCardOf(settings_.Device));
+                                KeyingCardOf(settings_));
   } catch (...) {
     // No output to be had (CAT keying not installed): keying goes nowhere, and
     // the caller tells why. The keying thread still guards and tells.
@@ -108,25 +121,134 @@ TStation::TCaptureStart TStation::StartCapture() {
   const bool named = !source_->Device().IsDefault();
   // The default input must be there at start-up; a device chosen by name may come later.
   if (!named && !source_->CanRecord()) return TCaptureStart::kNoSoundSystem;
+  // The way to the radio first: the capture's first samples may key it.
+  if (PassingAudio()) StartSoundOutput();
   core_.StartRecording();
-  const bool started = source_->Start(&TakeBlock, &core_);
+  const bool started = source_->Start(&TakeBlock, this);
+  sourceLatencyNs_.store(source_->LatencyNs(), std::memory_order_relaxed);
   if (!started && !named) return TCaptureStart::kCannotRecord;
   recovery_->Start();
+  captureStarted_ = true;
   return started ? TCaptureStart::kRecording : TCaptureStart::kWaiting;
 }
 
 void TStation::SetCaptureReport(TReport report) { captureReport_ = std::move(report); }
 
-void TStation::TakeBlock(const float* samples, std::size_t count, void* core) {
-  static_cast<TVoxCore*>(core)->TakeSamples(samples, count);
+// The capture's thread: the core steps on the block, and the delay line
+// learns how far the ring reaches and when that was.
+void TStation::TakeBlock(const float* samples, std::size_t count, void* station) {
+  auto* self = static_cast<TStation*>(station);
+  const std::int64_t now = MonotonicNs();
+  self->core_.TakeSamples(samples, count, now);
+  self->line_.NoteCaptured(self->core_.Samples().Written(), now,
+                           self->sourceLatencyNs_.load(std::memory_order_relaxed));
 }
 
 bool TStation::RestartCapture() {
   source_->Stop();
   core_.StartRecording();
-  const bool started = source_->Start(&TakeBlock, &core_);
+  line_.CaptureRestarted();
+  const bool started = source_->Start(&TakeBlock, this);
+  sourceLatencyNs_.store(source_->LatencyNs(), std::memory_order_relaxed);
   captureRestarts_ += started;
   return started;
+}
+
+void TStation::SetSink(std::unique_ptr<TAudioSink> sink) { sink_ = std::move(sink); }
+
+void TStation::UsePassThrough() {
+  const TPassThroughSettings& pass = settings_.PassThrough;
+  core_.SetPassThrough(pass.Output.has_value(), static_cast<unsigned>(pass.LeadMs));
+  line_.SetLeadMs(static_cast<unsigned>(pass.LeadMs));
+  line_.SetLevelDb(pass.LevelDb);
+}
+
+// The sound output is watched from here on: one that does not start is told
+// once and looked for, and keying waits for it.
+bool TStation::StartSoundOutput() {
+  if (!sink_) sink_ = std::make_unique<TPortAudioSink>();
+  sink_->SetDevice(*settings_.PassThrough.Output);
+  if (!outputRecovery_) {
+    outputRecovery_ = std::make_unique<TOutputRecovery>(
+        TOutputRecovery::TOutput{*sink_, [this] { return line_.Blocks(); }, [this] { return RestartSoundOutput(); }},
+        outputTimer_,
+        [this](const std::string& line) {
+          Tell({outputRecovery_->Down() ? TVoxEvent::kSinkLost : TVoxEvent::kSinkBack, 0, line});
+        },
+        [this](bool down, const std::string&) { core_.SetAudioOutputDown(down); });
+  }
+  line_.Restart();
+  const bool started = sink_->Open() && sink_->Start(&TDelayLine::FillBlock, &line_);
+  outputRecovery_->Start(started);
+  return started;
+}
+
+bool TStation::RestartSoundOutput() {
+  sink_->Stop();
+  line_.Restart();
+  return sink_->Open() && sink_->Start(&TDelayLine::FillBlock, &line_);
+}
+
+// A new lead or level is taken by the running output (the delay line pulls
+// to the new lead); another output is opened afresh.
+void TStation::ApplyPassThrough(const TPassThroughSettings& passThrough) {
+  const bool sameOutput = passThrough.Output == settings_.PassThrough.Output;
+  settings_.PassThrough = passThrough;
+  UsePassThrough();
+  if (sameOutput) return;
+  StopTestTone();
+  if (outputRecovery_) outputRecovery_->Stop();
+  if (sink_) sink_->Stop();
+  core_.SetAudioOutputDown(false);
+  if (captureStarted_ && PassingAudio() && !keyingStopped_) StartSoundOutput();
+}
+
+bool TStation::SoundOutputDown() const { return PassingAudio() && outputRecovery_ && outputRecovery_->Down(); }
+
+std::string TStation::SoundOutputWhy() const { return SoundOutputDown() ? outputRecovery_->Why() : std::string(); }
+
+std::string TStation::PassThroughText() const {
+  const TPassThroughSettings& pass = settings_.PassThrough;
+  if (!pass.Output) return kNoAudioOutput;
+  return AudioDeviceValue(*pass.Output) + ", lead " + std::to_string(pass.LeadMs) + " ms, level " +
+         std::to_string(pass.LevelDb) + " dB";
+}
+
+bool TStation::StartTestTone(std::string* why) {
+  const auto refuse = [why](const std::string& text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (!PassingAudio()) return refuse("No sound output: the audio goes nowhere");
+  if (SoundOutputDown()) return refuse(SoundOutputWhy());
+  if (core_.AudioOutputDown()) return refuse("The sound output to the radio is not available");
+  if (keyingStopped_ || core_.IsShutDown()) return refuse("Keying has stopped");
+  if (core_.LockedOut()) return refuse("Transmit time-out: waiting for quiet");
+  if (core_.ReleasingAtOnce()) return refuse(core_.Muted() ? "Muted" : "Keying is inhibited");
+  // The tone counts its samples only while the radio is keyed and hears it.
+  const unsigned timeoutMs = core_.TimeoutSeconds() * 1000;
+  const unsigned toneMs = timeoutMs > 0 ? std::min(kTestToneMs, timeoutMs) : kTestToneMs;
+  line_.PlayTone(std::size_t(toneMs) * TVoxCore::kSampleRate / 1000);
+  keying_->Hold(true);
+  tonePlaying_ = true;
+  // Should the output never take the key, the tone gives up a second later.
+  toneEndNs_ = MonotonicNs() + (std::int64_t(toneMs) + 1000) * 1'000'000;
+  toneTimer_.SetEnabled(true);
+  return true;
+}
+
+void TStation::StopTestTone() {
+  if (!tonePlaying_) return;
+  tonePlaying_ = false;
+  toneTimer_.SetEnabled(false);
+  line_.PlayTone(0);
+  keying_->Hold(false);  // the keying thread releases once the tone already sent has been heard
+}
+
+// The tone ends when it has been played, or as soon as keying is held off.
+void TStation::WatchTestTone() {
+  if (!line_.TonePlaying() || core_.ReleasingAtOnce() || core_.LockedOut() || MonotonicNs() >= toneEndNs_)
+    StopTestTone();
 }
 
 bool TStation::CaptureDown() const { return recovery_->CaptureDown(); }
@@ -146,9 +268,7 @@ void TStation::SetDelay(int position) {
   core_.SetHangTimeMs(HangTimeOfDelay(position));
 }
 
-void TStation::SetTraceEnabled(bool on) {
-  settings_.Vox.TraceEnabled = on;
-}
+void TStation::SetTraceEnabled(bool on) { settings_.Vox.TraceEnabled = on; }
 
 void TStation::AddListener(TVoxListener& listener) { listeners_.push_back(&listener); }
 
@@ -186,15 +306,21 @@ void TStation::Tell(const TVoxEventRecord& record) {
 void TStation::StopKeying() {
   if (keyingStopped_) return;
   keyingStopped_ = true;
+  tonePlaying_ = false;
+  toneTimer_.SetEnabled(false);
   core_.Shutdown();
   keying_->Stop();
   stats_.Finish(core_.Steps(), core_.HangTimeMs());  // a transmission cut short by the end counts
 }
 
-void TStation::Save() {
+bool TStation::Save() {
+  // Never read (the start ended before), or said at start that it could not
+  // be read: the user's file stays as it is.
+  if (settings_.IniFileName.empty() || !settingsReadable_) return false;
   WriteSettings(settings_.IniFileName,
                 {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Gain, settings_.Vox.Delay},
                 MoreSettingsEntries(settings_));
+  return true;
 }
 
 void TStation::Close() {
@@ -203,6 +329,8 @@ void TStation::Close() {
   StopKeying();
   recovery_->Stop();
   source_->Stop();
+  if (outputRecovery_) outputRecovery_->Stop();
+  if (sink_) sink_->Close();
   trace_.Stop();
   output_->Close();
   port_.Close();

@@ -11,14 +11,24 @@
 // Events of the core (from the audio thread) and of the keying thread reach
 // the listeners on the main thread, in the order each of them told them. The
 // newest level and spectrum are read from the core when a front end draws.
+//
+// With [AUDIO] OUTPUT set, the station also carries the audio on to the
+// radio: a sound output of its own (separate from the capture's stream),
+// playing the captured audio one lead later through the delay line, keyed
+// together with the transmitter through the audio gate. That output is
+// watched as the capture is; while it is down nothing keys.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/AudioGate.h"
+#include "engine/AudioSink.h"
 #include "engine/AudioSource.h"
+#include "engine/DelayLine.h"
 #include "engine/KeyingDriver.h"
 #include "engine/KeyingOutput.h"
 #include "engine/VoxCore.h"
@@ -26,12 +36,14 @@
 #include "platform/ComPort.h"
 #include "platform/Timer.h"
 #include "settings/Log.h"
+#include "settings/SettingsSource.h"
 #include "station/StationSettings.h"
 #include "station/TraceWriter.h"
 #include "stats/TransmitStats.h"
 
 class QSocketNotifier;
 class TCaptureRecovery;
+class TOutputRecovery;
 
 class TStation : public QObject {
  public:
@@ -39,9 +51,9 @@ class TStation : public QObject {
 
   enum class TCaptureStart {
     kRecording,
-    kWaiting,         // a device chosen by name is missing: looked for every few seconds
-    kNoSoundSystem,   // the sound system or the default input can not be had
-    kCannotRecord,    // the default input would not start
+    kWaiting,        // a device chosen by name is missing: looked for every few seconds
+    kNoSoundSystem,  // the sound system or the default input can not be had
+    kCannotRecord,   // the default input would not start
   };
 
   enum class TThreads {
@@ -58,7 +70,9 @@ class TStation : public QObject {
   // Reads the settings file; the trace log (logFileName) starts or stays off
   // as TRACE says, and gets the parameter block. Invalid [PTT] values are
   // told through report, once each, and so go to the log too.
-  void ReadSettings(const std::string& iniFileName, const std::string& logFileName, const TReport& report);
+  // A file that cannot be read (source.Problem) reads as the defaults and is
+  // never written over: Save leaves it alone.
+  void ReadSettings(const TSettingsSource& source, const std::string& logFileName, const TReport& report);
   // Makes the output the settings ask for and opens it; the keying thread
   // starts. When it can not open, the exception says why: the caller tells
   // the user, and the output is retried every second without another word.
@@ -66,7 +80,13 @@ class TStation : public QObject {
   void OpenOutput();
   // The same with an output made elsewhere (a test's).
   void OpenOutput(std::unique_ptr<TKeyingOutput> output);
+  // Starts the capture and, when the audio goes on to the radio, its sound
+  // output first (one that can not start is told and looked for, as a
+  // missing capture device is).
   TCaptureStart StartCapture();
+  // The sound output the audio goes to the radio by (a test's); the sound
+  // card's by default. Before StartCapture.
+  void SetSink(std::unique_ptr<TAudioSink> sink);
   // Lines about the capture going and coming back.
   void SetCaptureReport(TReport report);
 
@@ -96,6 +116,27 @@ class TStation : public QObject {
   void ApplyPttSettings(const TPttSettings& ptt);
   // Records from another device from now on.
   void SwitchDevice(const TAudioDevice& device);
+  // New [AUDIO] OUTPUT, LEAD and OUTLEVEL: the sound output to the radio
+  // restarts as they say (a transmission going on is released first).
+  void ApplyPassThrough(const TPassThroughSettings& passThrough);
+
+  // ---- The audio passed to the radio.
+  bool PassingAudio() const { return settings_.PassThrough.Output.has_value(); }
+  // Whether its sound output is down now, and the line that tells why.
+  bool SoundOutputDown() const;
+  std::string SoundOutputWhy() const;
+  // "PULSE:radio, lead 300 ms, level 0 dB", or "none" while the program only listens.
+  std::string PassThroughText() const;
+  TDelayLine& DelayLine() { return line_; }
+  TAudioSink* Sink() { return sink_.get(); }
+  // The test tone: 1 kHz at -20 dBFS for 2 s (at most the time-out) to the
+  // radio, keyed as Test PTT keys. It does not start, and stops, while
+  // keying is held off (locked out after a time-out, inhibited, muted, the
+  // sound output down); false when it did not start, with why.
+  static constexpr unsigned kTestToneMs = 2000;
+  bool StartTestTone(std::string* why = nullptr);
+  void StopTestTone();
+  bool TestTonePlaying() const { return tonePlaying_; }
 
   void AddListener(TVoxListener& listener);
   void RemoveListener(TVoxListener& listener);
@@ -110,14 +151,19 @@ class TStation : public QObject {
   // Drops the output and stops the keying: from here on nothing keys, whatever follows.
   void StopKeying();
   bool KeyingStopped() const { return keyingStopped_; }
-  // Writes the settings file back in one replace. Throws EIniFileException.
-  void Save();
+  // Writes the settings file back in one replace; false (nothing written)
+  // when it was never read or could not be read. Throws EIniFileException.
+  bool Save();
   // Stops the capture and the trace, closes the output and the sound system.
   void Close();
 
  private:
-  static void TakeBlock(const float* samples, std::size_t count, void* core);
+  static void TakeBlock(const float* samples, std::size_t count, void* station);
   bool RestartCapture();
+  void UsePassThrough();
+  bool StartSoundOutput();
+  bool RestartSoundOutput();
+  void WatchTestTone();
   void UseOutput(std::unique_ptr<TKeyingOutput> output);
   void StartKeying();
   void Tell(const TVoxEventRecord& record);
@@ -134,11 +180,25 @@ class TStation : public QObject {
   TTraceWriter trace_{core_, log_};
   TTimer recoveryTimer_{1000, false};
   std::unique_ptr<TCaptureRecovery> recovery_;
+  // The audio to the radio: the gate the keying thread holds, the delay
+  // line the sink's thread reads, the sink and its recovery.
+  TAudioGate gate_;
+  TDelayLine line_{core_, gate_};
+  std::unique_ptr<TAudioSink> sink_;
+  TTimer outputTimer_{1000, false};
+  std::unique_ptr<TOutputRecovery> outputRecovery_;
+  TTimer toneTimer_{50, false};
+  bool tonePlaying_ = false;
+  std::int64_t toneEndNs_ = 0;
+  bool captureStarted_ = false;
+  // What the source reports of its latency, for the capture's thread.
+  std::atomic<std::int64_t> sourceLatencyNs_{0};
   TReport captureReport_;
   std::uint64_t captureRestarts_ = 0;
   TTransmitStats stats_;
   QSocketNotifier* notifier_ = nullptr;
   std::vector<TVoxListener*> listeners_;
   bool keyingStopped_ = false;
+  bool settingsReadable_ = true;
   bool closed_ = false;
 };

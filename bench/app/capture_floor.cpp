@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
   parameters.suggestedLatency = Pa_GetDeviceInfo(parameters.device)->defaultLowInputLatency;
 
   PaStream* stream = nullptr;
-  if (PaError e = Pa_OpenStream(&stream, &parameters, nullptr, kSampleRate, kFramesPerRead, paNoFlag,
-                                nullptr, nullptr);
+  if (PaError e = Pa_OpenStream(&stream, &parameters, nullptr, kSampleRate, kFramesPerRead, paNoFlag, nullptr, nullptr);
       e != paNoError)
     return Fail("Pa_OpenStream", e);
   if (PaError e = Pa_StartStream(stream); e != paNoError) return Fail("Pa_StartStream", e);
@@ -66,8 +65,7 @@ int main(int argc, char** argv) {
     else if (e != paNoError)
       return Fail("Pa_ReadStream", e);
     framesCaptured += kFramesPerRead;
-    if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds))
-      break;
+    if (seconds > 0 && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds)) break;
   }
   Pa_AbortStream(stream);
   Pa_CloseStream(stream);

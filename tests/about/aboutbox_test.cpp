@@ -33,7 +33,8 @@ TEST(AboutBox, LayoutAsDesigned) {
   const struct {
     QLabel* label;
     QPoint place;
-  } labels[] = {{box.ProductName, {64, 8}}, {box.Copyright, {64, 40}}, {box.Programmer, {64, 72}}, {box.Website, {64, 104}}};
+  } labels[] = {
+      {box.ProductName, {64, 8}}, {box.Copyright, {64, 40}}, {box.Programmer, {64, 72}}, {box.Website, {64, 104}}};
   for (const auto& l : labels) {
     EXPECT_EQ(l.label->parentWidget(), box.Panel1) << l.label->text().toStdString();
     EXPECT_EQ(l.label->pos(), l.place) << l.label->text().toStdString();
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WrapCase{"ShortTextStaysOneLineAtDesignedWidth", "Free", false, false, false},
                     WrapCase{"TextWithSpacesWrapsDownwards", "Free software under the GNU GPL", false, false, true},
                     WrapCase{"AddressWithoutSpacesWidensOnOneLine", "https://talmo.example.org/", true, true, false},
-                    WrapCase{"LongWordAmongShortOnesWidensAndWraps", "see https://talmo.example.org/ now", true,
-                             true, true},
+                    WrapCase{"LongWordAmongShortOnesWidensAndWraps", "see https://talmo.example.org/ now", true, true,
+                             true},
                     WrapCase{"EmptyTextKeepsOneEmptyLine", "", true, false, false}),
     [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
 

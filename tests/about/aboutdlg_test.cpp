@@ -110,14 +110,13 @@ TEST_P(AboutDlgClosing, OkEnterEscapeAndCloseEachCloseTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AboutDlgClosing,
-    testing::Values(CloseCase{"OKButtonClick", [](TAboutBox& b) { b.OKButton->click(); }, QDialog::Accepted},
-                    CloseCase{"EnterOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Return); },
-                              QDialog::Accepted},
-                    CloseCase{"EnterOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Enter); }, QDialog::Accepted},
-                    CloseCase{"CloseButtonOrAltF4", [](TAboutBox& b) { b.close(); }, QDialog::Rejected},
-                    CloseCase{"EscapeOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Escape); },
-                              QDialog::Rejected},
-                    CloseCase{"EscapeOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Escape); }, QDialog::Rejected}),
+    testing::Values(
+        CloseCase{"OKButtonClick", [](TAboutBox& b) { b.OKButton->click(); }, QDialog::Accepted},
+        CloseCase{"EnterOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Return); }, QDialog::Accepted},
+        CloseCase{"EnterOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Enter); }, QDialog::Accepted},
+        CloseCase{"CloseButtonOrAltF4", [](TAboutBox& b) { b.close(); }, QDialog::Rejected},
+        CloseCase{"EscapeOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Escape); }, QDialog::Rejected},
+        CloseCase{"EscapeOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Escape); }, QDialog::Rejected}),
     [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 TEST_F(AboutDlg, EveryExecuteShowsAFreshBoxWithTheSameContent) {

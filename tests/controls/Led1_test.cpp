@@ -35,9 +35,9 @@ struct GradientCase {
   int w, h;
   tLedStyle style;
   TColor a, b;
-  int steps;          // M: the routine draws M + 1 steps
-  int dr, dg, db;     // the step per channel, cut toward zero
-  int visibleSteps;   // steps whose rim shows on the middle row, from the left
+  int steps;         // M: the routine draws M + 1 steps
+  int dr, dg, db;    // the step per channel, cut toward zero
+  int visibleSteps;  // steps whose rim shows on the middle row, from the left
 };
 
 // Along the middle row each column c shows the rim of step c, in colour A + c * D.
@@ -64,8 +64,7 @@ TEST(LedGradient, StepCountsAndColoursAlongTheMiddleRow) {
       led.SetOn(on);
       const int row = (c.h - 1) / 2;
       for (int k = 0; k < c.visibleSteps; ++k) {
-        const TColor expected =
-            RGBColor(RedOf(c.a) + k * c.dr, GreenOf(c.a) + k * c.dg, BlueOf(c.a) + k * c.db);
+        const TColor expected = RGBColor(RedOf(c.a) + k * c.dr, GreenOf(c.a) + k * c.dg, BlueOf(c.a) + k * c.db);
         EXPECT_EQ(At(led, k, row), expected) << c.name << ", step " << k << (on ? ", on" : ", off");
       }
     }
@@ -79,7 +78,7 @@ TEST(LedGradient, TheSpecimenNumbers) {
   led.SetColor2(RGBColor(128, 255, 0));
   led.SetOn(true);
   EXPECT_EQ(At(led, 0, 14), RGBColor(255, 128, 0));
-  EXPECT_EQ(At(led, 1, 14), RGBColor(246, 137, 0));   // -9 (not -10), +9
+  EXPECT_EQ(At(led, 1, 14), RGBColor(246, 137, 0));  // -9 (not -10), +9
   EXPECT_EQ(At(led, 13, 14), RGBColor(138, 245, 0));
 }
 

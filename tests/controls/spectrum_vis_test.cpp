@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/Spectrum.h"
 #include "controls/spectrum_vis.h"
+#include "engine/Spectrum.h"
 
 // Every allocation through operator new is counted, so a test can see that a
 // frame is drawn without any.
@@ -61,7 +61,7 @@ TColor At(const TSpectrum& s, int x, int y) { return s.FrameBitmap.Canvas().Pixe
 struct LevelCase {
   const char* name;
   std::int32_t maxBar, peakFall, barFall, startPeak, startBar;
-  std::vector<float> frames;                       // Data[5] of each Draw
+  std::vector<float> frames;                        // Data[5] of each Draw
   std::vector<std::pair<int, int>> afterEachFrame;  // (peak, bar)
 };
 
@@ -75,8 +75,7 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
       {"a value equal to the peak keeps it", 300, 1, 3, 50, 50, {0.1f}, {{50, 50}}},
       {"a bar at 2 falling by 3 stops at 0", 300, 1, 3, 2, 2, {0.0f}, {{1, 0}}},
       {"peak and bar fall over frames", 300, 1, 3, 0, 0, {0.2f, 0, 0, 0}, {{100, 100}, {99, 97}, {98, 94}, {97, 91}}},
-      {"a fall passes the value, the next frame jumps back", 300, 1, 3, 52, 52, {0.1f, 0.1f},
-       {{51, 49}, {50, 50}}},
+      {"a fall passes the value, the next frame jumps back", 300, 1, 3, 52, 52, {0.1f, 0.1f}, {{51, 49}, {50, 50}}},
       {"other falls", 300, 4, 10, 0, 0, {0.0625f, 0, 0}, {{31, 31}, {27, 21}, {23, 11}}},
       {"no number gives 0", 300, 1, 3, 0, 0, {nan}, {{0, 0}}},
       {"too large for 32 bits is capped", 300, 1, 3, 0, 0, {1e30f}, {{300, 300}}},
@@ -97,14 +96,43 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
   }
 }
 
+// A frame that stands for several steps leaves the levels where as many
+// single frames of the same data would: past the value and back included.
+TEST(SpectrumLevels, AFrameOfSeveralStepsFallsAsThatManyFrames) {
+  const struct {
+    std::int32_t start, fall;
+    float value;
+    int steps;
+  } cases[] = {
+      {100, 3, 0.0f, 2},     {100, 3, 0.1f, 16}, {52, 3, 0.1f, 1}, {52, 3, 0.1f, 2},
+      {53, 3, 0.1f, 2},      {55, 3, 0.1f, 2},   {50, 3, 0.1f, 5}, {7, 3, 0.0f, 5},
+      {200, 10, 0.05f, 100}, {30, -2, 0.02f, 3}, {0, 3, 0.2f, 4},
+  };
+  for (const auto& c : cases) {
+    TSpectrum once(10, 10), often(10, 10);
+    for (TSpectrum* s : {&once, &often}) {
+      s->MaxBarHeight = 300;
+      s->PeakFall = c.fall;
+      s->BarFall = c.fall;
+      s->PeakLevels[0] = s->BarLevels[0] = c.start;
+    }
+    RecordingDC dc;
+    const TFFTBlock data = Block({{5, c.value}});
+    once.Draw(dc, data, 0, 0, c.steps);
+    for (int i = 0; i < c.steps; ++i) often.Draw(dc, data, 0, 0);
+    EXPECT_EQ(once.BarLevels[0], often.BarLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
+    EXPECT_EQ(once.PeakLevels[0], often.PeakLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
+  }
+}
+
 TEST(SpectrumDraw, ReadsEveryBinStepFromTheFifthEntry) {
   TSpectrum s(161, 137);
   s.MaxBarHeight = 300;
   s.BinStep = 2;
   // Entries no column reads are loud; the first and last column read 5 and 261.
   TFFTBlock data = Block({{0, 1}, {4, 1}, {6, 1}, {260, 1}, {262, 1}, {263, 1}, {512, 1}});
-  data[5] = 0.03125f;  // 15.625
-  data[261] = 0.0625f; // 31.25
+  data[5] = 0.03125f;   // 15.625
+  data[261] = 0.0625f;  // 31.25
   RecordingDC dc;
   s.Draw(dc, data, 0, 0);
   EXPECT_EQ(s.BarLevels[0], 15);
@@ -214,8 +242,7 @@ TEST(SpectrumDraw, OffsetsMoveColumnsNotTheCopy) {
   EXPECT_EQ(At(s, 0, 136), kBack);
   EXPECT_EQ(dc.Calls, 1);
   EXPECT_EQ(dc.Source, &s.FrameBitmap.Image());
-  EXPECT_EQ((std::vector<int>{dc.X, dc.Y, dc.W, dc.H, dc.SX, dc.SY}),
-            (std::vector<int>{0, 0, 161, 137, 0, 0}));
+  EXPECT_EQ((std::vector<int>{dc.X, dc.Y, dc.W, dc.H, dc.SX, dc.SY}), (std::vector<int>{0, 0, 161, 137, 0, 0}));
 }
 
 // Applies every block copy to a picture of its own, as a screen would show it.
@@ -276,7 +303,7 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
         for (float& v : data) v = loudness(random);  // speech
       } else if (phase < 25) {
         data[5 + random() % 129] = loudness(random);  // one column jumps
-      }  // then silence, long enough for every level to reach 0
+      }                                               // then silence, long enough for every level to reach 0
       moved.Draw(screen, data, c.x, c.y);
       whole.Draw(elsewhere[frame % 2], data, c.x, c.y);
       ASSERT_EQ(moved.FrameBitmap.Image(), whole.FrameBitmap.Image()) << c.name << ", frame " << frame;

@@ -28,6 +28,7 @@ TEST(KeyingDriver, ReleasesWhenTheStepsStop) {
     EXPECT_EQ(rig.Output.State(), TState::kKeyed) << c.hangMs;
     rig.Wait(10);
     EXPECT_EQ(rig.Output.State(), TState::kIdle) << c.hangMs;
+    EXPECT_FALSE(rig.Vox.Keyed()) << c.hangMs;  // though no step has come to say so
     EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.hangMs;
     rig.Wait(5000);
     EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.hangMs;  // told once

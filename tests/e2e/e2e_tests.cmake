@@ -16,7 +16,7 @@ endforeach()
 
 # These compare times against the sound path's latency or wait on a sound
 # server restarting: run them alone, not beside another whole-program test.
-foreach(stem replay_live device_server)
+foreach(stem replay_live device_server passthrough)
   if(TEST e2e_${stem})
     set_tests_properties(e2e_${stem} PROPERTIES RUN_SERIAL TRUE)
   endif()

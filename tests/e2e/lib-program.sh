@@ -593,12 +593,21 @@ E2E_MOCK_UNTRACKED='( cd "$UMOCKDEV_DIR" && for n in $(cd dev && find . ! -type 
 # with its status. Sets E2E_MOCKED_PID (the program) and E2E_MOCK_DIR (the
 # made-up root; the nodes are in its dev/).
 e2e_start_headless_mocked() {
+  local file=$1
+  shift
+  e2e_start_nodisplay_mocked "$file" --headless "$@"
+}
+
+# e2e_start_nodisplay_mocked DEVICEFILE ARG...: "talmo ARG..." (say
+# --test-ptt 5) as e2e_start_headless_mocked starts the VOX, with the same
+# variables set.
+e2e_start_nodisplay_mocked() {
   e2e_require umockdev-run
   local file=$1
   shift
   # shellcheck disable=SC2016
   E2E_WRAP=(umockdev-run -d "$file" -- sh -c "$E2E_MOCK_UNTRACKED"'; exec "$@"' sh)
-  e2e_start_headless "$@"
+  e2e_start_nodisplay "$@"
   E2E_WRAP=()
   e2e_wait_until 10 e2e__mocked_program || e2e_fail "umockdev-run did not start the program"
   E2E_MOCK_DIR=$(tr '\0' '\n' <"/proc/$E2E_MOCKED_PID/environ" | sed -n 's/^UMOCKDEV_DIR=//p')

@@ -266,15 +266,21 @@ e2e_check_capture() {
 
 # ---------------------------------------------------------------- recording what the sink plays
 
-# e2e_start_sink_recording FILE: records what the sink plays from its monitor,
-# the source the program captures, into FILE (WAV, 44.1 kHz, mono, 16 bit),
-# and returns once the stream runs. Sets E2E_REC_PID and E2E_REC_START, the
-# CLOCK_MONOTONIC time of the moment the stream was made; e2e_stop_sink_recording
-# refines it to the time of the recording's first sample.
+# e2e_start_sink_recording FILE [SINK]: records what the sink (default: the
+# null sink the program captures from) plays from its monitor into FILE (WAV,
+# 44.1 kHz, mono, 16 bit), and returns once the stream runs. Sets E2E_REC_PID
+# and E2E_REC_START, the CLOCK_MONOTONIC time of the moment the stream was
+# made; e2e_stop_sink_recording refines it to the time of the recording's
+# first sample. Several sinks may be recorded at once: each recording's
+# status lines go to logs/parecord-SINK.log, and E2E_REC_PID and
+# E2E_REC_START belong to the last one started or stopped.
 e2e_start_sink_recording() {
   e2e_require parecord perl
-  e2e_wait_until 10 e2e__sink_settled || e2e_fail "the sink's latency did not settle: $(e2e__sink_latency_us) us"
-  local fifo="$E2E_TMP/parecord.fifo" stamped="$E2E_TMP/logs/parecord.log"
+  local sink=${2:-$E2E_SINK}
+  e2e_wait_until 10 e2e__sink_settled "$sink" ||
+    e2e_fail "the sink's latency did not settle: $(e2e__sink_latency_us "$sink") us"
+  local fifo="$E2E_TMP/parecord-$sink.fifo" stamped
+  stamped=$(e2e__recording_log "$sink")
   rm -f "$fifo"
   mkfifo "$fifo"
   : >"$stamped"
@@ -290,14 +296,23 @@ e2e_start_sink_recording() {
       }
     }' <"$fifo" >"$stamped" &
   e2e_track $!
-  parecord -v --device="$E2E_SINK.monitor" --rate=44100 --channels=1 --format=s16le \
+  parecord -v --device="$sink.monitor" --rate=44100 --channels=1 --format=s16le \
     --file-format=wav --latency-msec=20 "$1" 2>"$fifo" &
   E2E_REC_PID=$!
   e2e_track "$E2E_REC_PID"
+  printf -v "E2E_REC_PID_${sink//[^a-zA-Z0-9_]/_}" '%s' "$E2E_REC_PID"
   e2e_wait_grep 10 "$stamped" 'Stream successfully created' ||
     e2e_fail "parecord did not start recording: $(cat "$stamped")"
   E2E_REC_START=$(awk '/Stream successfully created/ { print $1; exit }' "$stamped")
-  e2e_note "recording $1 from $E2E_SINK.monitor, stream made at monotonic $E2E_REC_START s"
+  e2e_note "recording $1 from $sink.monitor, stream made at monotonic $E2E_REC_START s"
+}
+
+e2e__recording_log() {
+  if [ "$1" = "$E2E_SINK" ]; then
+    printf '%s' "$E2E_TMP/logs/parecord.log"
+  else
+    printf '%s' "$E2E_TMP/logs/parecord-$1.log"
+  fi
 }
 
 # A fresh null sink renders its first two seconds ahead before the silent
@@ -305,40 +320,44 @@ e2e_start_sink_recording() {
 # gets its first audio only when that block has played: its first sample
 # would lie up to two seconds after the moment its start was stamped.
 e2e__sink_latency_us() {
-  pactl list sinks 2>/dev/null | awk -v sink="$E2E_SINK" '
+  pactl list sinks 2>/dev/null | awk -v sink="${1:-$E2E_SINK}" '
     $1 == "Name:" { ours = ($2 == sink) }
     ours && $1 == "Latency:" { print $2; exit }'
 }
 
 e2e__sink_settled() {
   local us
-  us=$(e2e__sink_latency_us)
+  us=$(e2e__sink_latency_us "${1:-}")
   [ -n "$us" ] && [ "$us" -lt 50000 ]
 }
 
-# e2e_stop_sink_recording FILE: ends the recording (parecord writes the WAV
-# header's final sizes on SIGTERM) and fails unless FILE then holds audio.
+# e2e_stop_sink_recording FILE [SINK]: ends the recording (parecord writes the
+# WAV header's final sizes on SIGTERM) and fails unless FILE then holds audio.
 # Sets E2E_REC_START to the CLOCK_MONOTONIC time of the first sample: each of
 # parecord's status lines gives the stream's position ("Time: 1.234 sec") at
 # the moment it was stamped, and a stamp can only come late (the line waits
 # for the processor), never early, so the smallest stamp minus position is
 # the closest bound.
 e2e_stop_sink_recording() {
-  local seconds first
-  e2e_stop "$E2E_REC_PID" 5
-  grep -q 'Got signal, exiting' "$E2E_TMP/logs/parecord.log" ||
-    e2e_fail "parecord did not end cleanly: $(cat "$E2E_TMP/logs/parecord.log")"
+  local seconds first sink=${2:-$E2E_SINK} pid log
+  pid="E2E_REC_PID_${sink//[^a-zA-Z0-9_]/_}"
+  log=$(e2e__recording_log "$sink")
+  e2e_stop "${!pid}" 5
+  grep -q 'Got signal, exiting' "$log" ||
+    e2e_fail "parecord did not end cleanly: $(cat "$log")"
   seconds=$(soxi -D "$1" 2>/dev/null) || e2e_fail "the recording $1 is no sound file"
   awk -v s="$seconds" 'BEGIN { exit !(s > 0) }' || e2e_fail "the recording $1 is empty"
   first=$(awk 'match($0, /Time: [0-9.]+ sec;/) {
       position = substr($0, RSTART + 6, RLENGTH - 11) + 0
       if (position > 0 && (best == "" || $1 - position < best)) best = $1 - position
     }
-    END { if (best != "") printf "%.4f\n", best }' "$E2E_TMP/logs/parecord.log")
-  [ -n "$first" ] || e2e_fail "parecord reported no stream position: $(tail -n 5 "$E2E_TMP/logs/parecord.log")"
+    END { if (best != "") printf "%.4f\n", best }' "$log")
+  [ -n "$first" ] || e2e_fail "parecord reported no stream position: $(tail -n 5 "$log")"
+  E2E_REC_START=$(awk '/Stream successfully created/ { print $1; exit }' "$log")
   e2e_note "recorded $seconds s into $1, first sample at monotonic $first s" \
     "($(awk -v a="$first" -v b="$E2E_REC_START" 'BEGIN { printf "%+.0f", (a - b) * 1000 }') ms from the stream's making)"
   E2E_REC_START=$first
+  E2E_REC_PID=${!pid}
 }
 
 # ---------------------------------------------------------------- a rig over CAT

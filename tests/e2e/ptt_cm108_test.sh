@@ -53,7 +53,7 @@ keyed3="00 00 04 04 00"
 # closing both make sure of idle).
 reports() { e2e_hid_reports "$1" | uniq | tr '\n' ';'; }
 last_report_is() { [ "$(e2e_hid_reports "$1" | tail -n 1)" = "$2" ]; }
-has_report() { e2e_hid_reports "$1" | grep -qx "$2"; }
+has_report() { grep -qx "$2" <<<"$(e2e_hid_reports "$1")"; }
 
 # The VOX, finding the dongle by itself.
 e2e_write_ini GAIN=10 DELAY=25 TRACE=NOT

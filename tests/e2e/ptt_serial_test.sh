@@ -37,6 +37,6 @@ patterns=$(cut -d' ' -f2- "$lines" | sort | uniq -c | awk '{ printf "%s %s x%d; 
 e2e_note "line requests: $patterns"
 grep -q 'DTR=1 RTS=0' "$lines" || e2e_fail "never keyed as DTR=1 RTS=0"
 ! grep -q 'RTS=1' "$lines" || e2e_fail "RTS was raised although the AIOC wiring holds it low: $patterns"
-! grep -v -e 'DTR=1 RTS=0' -e 'DTR=0 RTS=0' "$lines" | grep -q . || e2e_fail "a line pattern other than keyed and idle: $patterns"
+! grep -q -v -e 'DTR=1 RTS=0' -e 'DTR=0 RTS=0' "$lines" || e2e_fail "a line pattern other than keyed and idle: $patterns"
 grep -qi $'^RTS=LOW\r$' "$E2E_WORKDIR/TALMO.INI" || e2e_fail "TALMO.INI lost RTS=LOW"
 e2e_note "PASS"

@@ -4,10 +4,13 @@
 # rules say, the same bursts at 48000 Hz in stereo key the same, silence and
 # a tone far below the threshold key nothing, a tone that lasts past the
 # transmit time-out (180 s, or [PTT] TIMEOUT) ends by it; an empty file, a
-# text file named .wav, a folder, a missing file and options out of range end
-# with status 2 and a message. The CSV holds every tick, the PNG plot is
-# 1000x400 with the keyed spans shaded, the SVG plot is one too, and no replay
-# touches the settings files. No sound server or display is needed.
+# text file named .wav, a folder, a named pipe (without hanging), a missing
+# file, a settings file that cannot be read and options out of range end with
+# status 2 and a message; a recording shorter than its header claims (a data
+# chunk cut short, a header claiming 2^31 frames) gives the spans of what was
+# read and one warning. The CSV holds every tick, the PNG plot is 1000x400
+# with the keyed spans shaded, the SVG plot is one too, and no replay touches
+# the settings files. No sound server or display is needed.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -33,6 +36,14 @@ sox -q "$audio/s1.wav" "$audio/long.wav" "$audio/s3.wav" "$E2E_WORKDIR/stuck.wav
 sox -q -n -r 44100 -c 1 -b 16 "$E2E_WORKDIR/no-samples.wav" trim 0 0
 printf 'This is a shopping list, not a recording.\n' >"$E2E_WORKDIR/notes.wav"
 mkdir "$E2E_WORKDIR/folder.wav"
+mkfifo "$E2E_WORKDIR/pipe.wav"  # no writer: opened the usual way, it would never return
+# Recordings shorter than their headers claim: the bursts cut after 3 s of
+# samples, and the bursts in 8 bits with a header that claims 2^31 frames.
+data_at=$(grep -obUa data "$E2E_WORKDIR/bursts.wav" | head -n 1 | cut -d: -f1)
+head -c $(( data_at + 8 + 3 * 88200 )) "$E2E_WORKDIR/bursts.wav" >"$E2E_WORKDIR/short.wav"
+sox -q "$E2E_WORKDIR/bursts.wav" -b 8 -e unsigned-integer "$E2E_WORKDIR/huge.wav"
+perl -0777 -pi -e 'my $at = index($_, "data"); my $claim = 2**31;
+  substr($_, 4, 4) = pack("V", $at + $claim); substr($_, $at + 4, 4) = pack("V", $claim);' "$E2E_WORKDIR/huge.wav"
 
 # Threshold 10 and hang time 500 ms from the settings file.
 e2e_write_ini GAIN=10 DELAY=25 TRACE=NOT
@@ -52,7 +63,7 @@ settings_before=$(md5sum "${settings[@]}")
 # 5 up, 11 down; level 37, T 25: 11 up, 5 down. Hence the spans below,
 # checked to within 30 ms.
 #
-# name | arguments | exit status | spans "start-end ..." (status 0) or message (status 2)
+# name | arguments | exit status | spans "start-end ..." (status 0) or message (status 2) | warning (status 0)
 cases=(
   "bursts, settings file|bursts.wav|0|1.08-2.59 4.05-5.13"
   "48000 Hz stereo|bursts48k-stereo.wav|0|1.08-2.59 4.05-5.13"
@@ -67,7 +78,11 @@ cases=(
   "WAV without samples|no-samples.wav|2|no-samples.wav holds no audio"
   "text file named .wav|notes.wav|2|Cannot read notes.wav: not a sound file"
   "folder|folder.wav|2|Cannot read folder.wav: Is a directory"
+  "named pipe without a writer|pipe.wav|2|Cannot read pipe.wav: not a regular file (a named pipe)"
+  "data chunk cut short|short.wav|0|1.08-2.59|short.wav ends after 3.000 s, though its header claims 8.500 s: the spans are of what was read"
+  "header claiming 2^31 frames|huge.wav|0|1.08-2.59 4.05-5.13|huge.wav ends after 8.500 s, though its header claims 48695.774 s: the spans are of what was read"
   "missing file|missing.wav|2|Cannot read missing.wav: No such file or directory"
+  "settings file a folder|bursts.wav -F folder.wav|2|Cannot read the settings file $E2E_WORKDIR/folder.wav: it is a folder"
   "--gain above 100|bursts.wav --gain 101|2|--gain takes a whole number from 0 to 100, not \"101\""
   "--gain below 0|bursts.wav --gain -1|2|--gain takes a whole number from 0 to 100, not \"-1\""
   "--gain not a number|bursts.wav --gain ten|2|--gain takes a whole number from 0 to 100, not \"ten\""
@@ -92,7 +107,7 @@ spans_match() {
 }
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name args status expected <<<"$row"
+  IFS='|' read -r name args status expected warning <<<"$row"
   read -r -a argv <<<"$args"
   e2e_replay "${argv[@]}"
   out=$(cat "$E2E_TMP/logs/replay.out")
@@ -101,7 +116,11 @@ for row in "${cases[@]}"; do
     e2e_fail "$name: status $E2E_REPLAY_STATUS, expected $status; output: $out $err"
   if [ "$status" -eq 0 ]; then
     why=$(spans_match "$expected") || e2e_fail "$name: $why; report: $out"
-    [ -z "$err" ] || e2e_fail "$name: messages on standard error: $err"
+    if [ -n "$warning" ]; then
+      [ "$err" = "talmo: warning: $warning" ] || e2e_fail "$name: not one warning \"$warning\": $err"
+    else
+      [ -z "$err" ] || e2e_fail "$name: messages on standard error: $err"
+    fi
   else
     grep -qF -- "talmo: $expected" <<<"$err" || e2e_fail "$name: no message \"$expected\"; got: $err"
     [ -z "$out" ] || [ "${argv[1]:-}" = --csv ] || e2e_fail "$name: a report for input it refused: $out"

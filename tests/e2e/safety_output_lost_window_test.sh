@@ -3,7 +3,8 @@
 # under the same name, in the window program: one box tells the loss, however
 # long the port stays away, and while that box is still open the VOX goes on:
 # the port's return is found and the tone keys the new terminal, without the
-# box being answered. Answered, no second box follows.
+# box being answered, and the box then says the port is back. Answered, no
+# second box follows.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -33,6 +34,8 @@ raises=$(e2e_raises)
 e2e_wait_until 10 e2e_keyed_after "$((raises + 10))" ||
   e2e_fail "the tone did not key the port again while the box was open: $(tail -n 3 "$lines" | tr '\n' ' ')"
 e2e__box_shown || e2e_fail "the box went away by itself"
+e2e_wait_grep 5 "$output" '^TALMO: Keying output back: ' ||
+  e2e_fail "the open box did not say the port is back: $(cat "$output")"
 e2e_answer_box
 sleep 2
 e2e__box_shown && e2e_fail "a second box after the port came back"

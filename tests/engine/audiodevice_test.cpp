@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/AudioDevice.h"
 #include "audio/AudioDeviceList.h"
+#include "engine/AudioDevice.h"
 #include "platform/IniFile.h"
+#include "station/StationSettings.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -39,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TParseCase{"pulse:radio.monitor", {TKind::Unknown, "pulse:radio.monitor"}},
                     TParseCase{"default", {TKind::Unknown, "default"}},
                     // A kind without a name, or a bare ALSA string, names nothing either.
-                    TParseCase{"ALSA:", {TKind::Unknown, "ALSA:"}},
-                    TParseCase{"PULSE:", {TKind::Unknown, "PULSE:"}},
+                    TParseCase{"ALSA:", {TKind::Unknown, "ALSA:"}}, TParseCase{"PULSE:", {TKind::Unknown, "PULSE:"}},
                     TParseCase{"hw:1", {TKind::Unknown, "hw:1"}}));
 
 TEST(AudioDeviceSettingsTest, ReadsSectionAudioKeyDeviceAndWritesItBack) {
@@ -61,9 +61,8 @@ TEST(AudioDeviceSettingsTest, ReadsSectionAudioKeyDeviceAndWritesItBack) {
 }
 
 TEST(AudioDeviceListTest, LinesStartWithTheValueAndAlignTheDescriptions) {
-  const std::vector<std::string> lines = AudioDeviceListLines({{"DEFAULT", "The system's default input"},
-                                                                {"PULSE:radio.monitor", "Monitor of Radio"},
-                                                                {"ALSA:x", ""}});
+  const std::vector<std::string> lines = AudioDeviceListLines(
+      {{"DEFAULT", "The system's default input"}, {"PULSE:radio.monitor", "Monitor of Radio"}, {"ALSA:x", ""}});
   EXPECT_EQ(lines, (std::vector<std::string>{"DEFAULT              The system's default input",
                                              "PULSE:radio.monitor  Monitor of Radio", "ALSA:x"}));
 }

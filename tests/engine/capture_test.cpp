@@ -1,27 +1,33 @@
+// The capture path: blocks from an audio source through the block handler
+// into the VOX core's ring, one spectrum of the newest 1024 samples at every
+// step; how the station starts, restarts and closes its source; and the
+// sound card through PortAudio.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include "engine/PortAudioCapture.h"
 #include "audio/PortAudioSource.h"
-#include "support/FeedAudioInput.h"
+#include "engine/SpectrumAnalyzer.h"
+#include "engine/VoxCore.h"
+#include "station/Station.h"
+#include "support/FeedSource.h"
+#include "support/ManualClock.h"
 
 namespace {
 
-using TSpectrum = std::vector<float>;
-
-constexpr DWORD kRate = TPortAudioCapture::kSampleRate;
+using TState = TAudioSource::TState;
 
 // A sine centred on an FFT bin: exactly `bin` periods in every 1024 samples.
 std::vector<float> Tone(int bin, double dBFS, std::size_t count, std::size_t firstSample = 0) {
   const double amplitude = std::pow(10.0, dBFS / 20.0);
   std::vector<float> samples(count);
   for (std::size_t n = 0; n < count; ++n)
-    samples[n] =
-        float(amplitude * std::sin(2.0 * std::numbers::pi * bin * double(firstSample + n) / 1024.0));
+    samples[n] = float(amplitude * std::sin(2.0 * std::numbers::pi * bin * double(firstSample + n) / 1024.0));
   return samples;
 }
 
@@ -32,40 +38,25 @@ std::vector<int> MeterEntries() {
   return entries;
 }
 
-// The capture layer with a feed of known samples in place of the sound card.
-struct TFedCapture {
-  explicit TFedCapture(TFeedAudioInput::TScript script = {}) {
-    auto input = std::make_unique<TFeedAudioInput>(script);
-    feed = input.get();
-    capture = std::make_unique<TPortAudioCapture>(std::move(input));
+// The VOX core recording from a feed of known samples, as the station wires it.
+class CaptureTest : public testing::Test {
+ protected:
+  CaptureTest() {
+    source_.Open();
+    core_.StartRecording();
+    source_.Start([](const float* s, std::size_t n, void* core) { static_cast<TVoxCore*>(core)->TakeSamples(s, n); },
+                  &core_);
   }
 
-  // The program's start-up sequence.
-  HRECORD Start() {
-    capture->BASS_Init(-1, kRate, 0, nullptr, nullptr);
-    if (!capture->BASS_RecordInit(-1)) return 0;
-    return capture->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
-  }
-
-  TSpectrum Fetch(HRECORD channel) {
-    TSpectrum spectrum(TSpectrumAnalyzer::kEntryCount, -1.0f);
-    EXPECT_EQ(capture->BASS_ChannelGetData(channel, spectrum.data(), BASS_DATA_FFT1024),
-              int(spectrum.size() * sizeof(float)));
+  // The spectrum of the newest step.
+  TFFTBlock Newest() {
+    TFFTBlock spectrum;
+    core_.TakeSpectrum(spectrum);
     return spectrum;
   }
 
-  TFeedAudioInput* feed;
-  std::unique_ptr<TPortAudioCapture> capture;
-};
-
-class CaptureTest : public testing::Test {
- protected:
-  HRECORD Start() { return fed_.Start(); }
-  TSpectrum Fetch(HRECORD channel) { return fed_.Fetch(channel); }
-
-  TFedCapture fed_;
-  TFeedAudioInput* feed_ = fed_.feed;
-  TPortAudioCapture* capture_ = fed_.capture.get();
+  TVoxCore core_;
+  TFeedSource source_;
 };
 
 struct TToneCase {
@@ -78,10 +69,9 @@ class CaptureToneTest : public CaptureTest, public testing::WithParamInterface<T
 
 TEST_P(CaptureToneTest, ToneShowsItsAmplitudeAtItsBinAndNothingElseTheMeterReads) {
   const TToneCase c = GetParam();
-  const HRECORD channel = Start();
-  ASSERT_NE(channel, 0u);
-  feed_->Feed(Tone(c.bin, c.dBFS, 3000));
-  const TSpectrum spectrum = Fetch(channel);
+  source_.Feed(Tone(c.bin, c.dBFS, 3000));
+  EXPECT_EQ(core_.Steps(), 6u);
+  const TFFTBlock spectrum = Newest();
   EXPECT_NEAR(spectrum[c.bin], c.magnitude, 0.01f);
   for (int entry : MeterEntries()) {
     if (entry == c.bin) continue;
@@ -91,307 +81,232 @@ TEST_P(CaptureToneTest, ToneShowsItsAmplitudeAtItsBinAndNothingElseTheMeterReads
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, CaptureToneTest,
-                         testing::Values(TToneCase{9, -6.0, 0.5f}, TToneCase{9, 0.0, 1.0f},
-                                         TToneCase{41, -20.0, 0.1f}, TToneCase{259, -6.0, 0.5f}));
+                         testing::Values(TToneCase{9, -6.0, 0.5f}, TToneCase{9, 0.0, 1.0f}, TToneCase{41, -20.0, 0.1f},
+                                         TToneCase{259, -6.0, 0.5f}));
 
 TEST_F(CaptureTest, SilenceGivesAllZeros) {
-  const HRECORD channel = Start();
-  feed_->Feed(std::vector<float>(2048, 0.0f));
-  EXPECT_EQ(Fetch(channel), TSpectrum(TSpectrumAnalyzer::kEntryCount, 0.0f));
+  source_.FeedSilence(2048);
+  EXPECT_EQ(Newest(), TFFTBlock{});
 }
 
+// The first steps of a recording look back past its start: that part is silence.
 TEST_F(CaptureTest, FewerThan1024SamplesCountTheMissingOnesAsSilence) {
-  const HRECORD channel = Start();
-  EXPECT_EQ(Fetch(channel), TSpectrum(TSpectrumAnalyzer::kEntryCount, 0.0f)) << "nothing recorded yet";
+  TFFTBlock spectrum;
+  EXPECT_FALSE(core_.TakeSpectrum(spectrum)) << "nothing recorded yet";
+  EXPECT_EQ(spectrum, TFFTBlock{});
 
-  const std::vector<float> part = Tone(9, -6.0, 300);
-  feed_->Feed(part);
-  const TSpectrum partial = Fetch(channel);
-
-  TFedCapture padded;
-  const HRECORD paddedChannel = padded.Start();
-  padded.feed->Feed(std::vector<float>(1024 - part.size(), 0.0f));
-  padded.feed->Feed(part);
-  EXPECT_EQ(partial, padded.Fetch(paddedChannel));
+  const std::vector<float> part = Tone(9, -6.0, TVoxCore::kStepSamples);
+  source_.Feed(part);
+  ASSERT_EQ(core_.Steps(), 1u);
+  std::vector<float> padded(TSpectrumAnalyzer::kFrameSize - part.size(), 0.0f);
+  padded.insert(padded.end(), part.begin(), part.end());
+  TFFTBlock expected;
+  TSpectrumAnalyzer().Analyze(padded.data(), expected);
+  const TFFTBlock partial = Newest();
+  EXPECT_EQ(partial, expected);
   EXPECT_GT(partial[9], 0.05f) << "the recorded part is analysed";
 }
 
-// Ticks fetch while audio keeps coming, far past the ring's size: each fetch
-// analyses the newest 1024 samples.
-TEST_F(CaptureTest, EveryFetchAnalysesTheNewest1024Samples) {
-  const HRECORD channel = Start();
+// Audio keeps coming, far past the ring's size, in blocks that do not fit
+// the steps: each step analyses the newest 1024 samples it has.
+TEST_F(CaptureTest, EveryStepAnalysesTheNewest1024Samples) {
   std::size_t recorded = 0;
-  for (int tick = 0; tick < 200; ++tick) {
-    const int bin = tick % 2 == 0 ? 9 : 31;
-    feed_->Feed(Tone(bin, -6.0, 441 * 3, recorded), 113);
+  for (int round = 0; round < 200; ++round) {
+    const int bin = round % 2 == 0 ? 9 : 31;
+    source_.Feed(Tone(bin, -6.0, 441 * 3, recorded), 113);
     recorded += 441 * 3;
-    const TSpectrum spectrum = Fetch(channel);
-    ASSERT_NEAR(spectrum[bin], 0.5f, 0.01f) << "tick " << tick;
-    ASSERT_LT(spectrum[bin == 9 ? 31 : 9], 0.01f) << "tick " << tick;
+    const TFFTBlock spectrum = Newest();
+    ASSERT_NEAR(spectrum[bin], 0.5f, 0.01f) << "round " << round;
+    ASSERT_LT(spectrum[bin == 9 ? 31 : 9], 0.01f) << "round " << round;
   }
-  EXPECT_GT(recorded, 2 * TPortAudioCapture::kRingCapacity);
-  EXPECT_EQ(capture_->DroppedSamples(), 0u);
+  EXPECT_GT(recorded, 2 * TVoxCore::kRingSamples);
+  EXPECT_EQ(core_.Steps(), recorded / 441);
 }
 
+// A block larger than the ring: every step still runs, those whose samples
+// it pushed out on silence, and later audio arrives as ever.
 TEST_F(CaptureTest, AudioBeyondTheRingIsDroppedAndLaterAudioStillArrives) {
-  const HRECORD channel = Start();
-  feed_->Feed(Tone(31, -6.0, TPortAudioCapture::kRingCapacity + 5000));
-  EXPECT_EQ(capture_->DroppedSamples(), 5000u);
-  EXPECT_NEAR(Fetch(channel)[31], 0.5f, 0.01f);
-  feed_->Feed(Tone(9, -6.0, 1024));
-  const TSpectrum spectrum = Fetch(channel);
+  const std::size_t count = TVoxCore::kRingSamples + 5000;
+  source_.Feed(Tone(31, -6.0, count), count);
+  EXPECT_EQ(core_.Steps(), count / 441);
+  EXPECT_NEAR(Newest()[31], 0.5f, 0.01f);
+  source_.Feed(Tone(9, -6.0, 2048));
+  const TFFTBlock spectrum = Newest();
   EXPECT_NEAR(spectrum[9], 0.5f, 0.01f);
   EXPECT_LT(spectrum[31], 0.01f);
 }
 
-TEST_F(CaptureTest, ChannelIsActiveOnlyWhileItsRecordingRuns) {
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(0), BASS_ACTIVE_STOPPED) << "before start";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(1), BASS_ACTIVE_STOPPED) << "before start";
-  const HRECORD channel = Start();
-  ASSERT_NE(channel, 0u);
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING) << "running";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(0), BASS_ACTIVE_STOPPED) << "handle 0";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel + 1), BASS_ACTIVE_STOPPED) << "other handle";
-  EXPECT_TRUE(capture_->BASS_Free());
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED) << "after free";
-  EXPECT_FALSE(capture_->BASS_Free()) << "second free has nothing to do";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED) << "after second free";
-  float buffer[TSpectrumAnalyzer::kEntryCount] = {};
-  EXPECT_EQ(capture_->BASS_ChannelGetData(channel, buffer, BASS_DATA_FFT1024), -1) << "after free";
-}
-
-TEST_F(CaptureTest, ChannelStopsBeingActiveWhenTheDeviceGoesAway) {
-  const HRECORD channel = Start();
-  feed_->Vanish();
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-  const HRECORD restarted = capture_->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
-  EXPECT_NE(restarted, 0u);
-  EXPECT_NE(restarted, channel) << "a new recording is a new channel";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(restarted), BASS_ACTIVE_PLAYING);
-}
-
-TEST_F(CaptureTest, GetDataRefusesUnknownChannelsAndFlagsAndLeavesTheBufferAlone) {
-  const HRECORD channel = Start();
-  feed_->Feed(Tone(9, 0.0, 2048));
-  struct {
-    HRECORD handle;
-    DWORD flags;
-  } const refused[] = {
-      {0, BASS_DATA_FFT1024}, {channel + 1, BASS_DATA_FFT1024}, {channel, 0x80000003}, {channel, 0}};
-  for (const auto& r : refused) {
-    TSpectrum buffer(TSpectrumAnalyzer::kEntryCount, -1.0f);
-    EXPECT_EQ(capture_->BASS_ChannelGetData(r.handle, buffer.data(), r.flags), -1)
-        << r.handle << " " << r.flags;
-    EXPECT_EQ(buffer, TSpectrum(TSpectrumAnalyzer::kEntryCount, -1.0f));
-  }
-}
-
-TEST_F(CaptureTest, RecordingOpensOneMonoChannelAt44100) {
-  EXPECT_EQ(capture_->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr), 0u) << "before record init";
-  capture_->BASS_Init(-1, kRate, 0, nullptr, nullptr);
-  EXPECT_FALSE(capture_->BASS_RecordInit(0)) << "only the default device";
-  ASSERT_TRUE(capture_->BASS_RecordInit(-1));
-  EXPECT_EQ(capture_->BASS_RecordStart(kRate, 2, 0, &RecordProc, nullptr), 0u) << "stereo";
-  EXPECT_EQ(capture_->BASS_RecordStart(0, 1, 0, &RecordProc, nullptr), 0u) << "no rate";
-  const HRECORD channel = capture_->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
-  EXPECT_NE(channel, 0u);
-  EXPECT_EQ(feed_->SampleRate(), 44100.0);
-  EXPECT_EQ(capture_->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr), 0u)
-      << "one channel at a time";
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
-}
-
-struct TFailureCase {
-  const char* name;
-  TFeedAudioInput::TScript script;
-  bool recordInit;
-  TAudioDevice device = {};
-  // A device chosen by name may come later: its channel is made and waits.
-  bool waitingChannel = false;
-};
-
-class CaptureFailureTest : public testing::TestWithParam<TFailureCase> {};
-
-TEST_P(CaptureFailureTest, FailingDeviceGivesFalseOrChannelZero) {
-  const TFailureCase c = GetParam();
-  TFedCapture fed(c.script);
-  fed.capture->SelectDevice(c.device);
-  fed.capture->BASS_Init(-1, kRate, 0, nullptr, nullptr);
-  EXPECT_EQ(fed.capture->BASS_RecordInit(-1), c.recordInit);
-  const HRECORD channel = fed.capture->BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
-  EXPECT_EQ(channel != 0, c.waitingChannel);
-  EXPECT_EQ(fed.capture->Channel(), channel);
-  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(0), BASS_ACTIVE_STOPPED);
-  EXPECT_FALSE(fed.feed->IsRunning());
+// No step without 441 new samples: a reader that asks again is told that
+// nothing is new, and gets the same spectrum. No step runs on stale audio.
+TEST_F(CaptureTest, ASpectrumIsNewOnlyAfterAStep) {
+  source_.Feed(Tone(9, -6.0, 3 * 441));
+  TFFTBlock first, again;
+  EXPECT_TRUE(core_.TakeSpectrum(first));
+  EXPECT_FALSE(core_.TakeSpectrum(again));
+  EXPECT_EQ(again, first);
+  source_.Feed(Tone(31, -6.0, 440));
+  EXPECT_FALSE(core_.TakeSpectrum(again));
+  source_.Feed(Tone(31, -6.0, 1));
+  EXPECT_TRUE(core_.TakeSpectrum(again));
+  EXPECT_NE(again, first);
+  EXPECT_EQ(core_.Steps(), 4u);
 }
 
 const TAudioDevice kRadio{TAudioDevice::TKind::Pulse, "radio.monitor"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, CaptureFailureTest,
-    testing::Values(TFailureCase{"NoAudioSystem", {.initializeWorks = false}, false},
-                    TFailureCase{"NoInputDevice", {.canRecord = false}, false},
-                    TFailureCase{"StreamWontStart", {.startWorks = false}, true},
-                    TFailureCase{"NamedWithoutAudioSystem", {.initializeWorks = false}, false, kRadio},
-                    TFailureCase{"NamedDeviceMissing", {.canRecord = false, .startWorks = false}, true,
-                                 kRadio, true},
-                    TFailureCase{"UnknownValue", {.startWorks = false}, true,
-                                 {TAudioDevice::TKind::Unknown, "hw:1"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The station's capture of a fed source, its recovery on a manual clock.
+struct TFedStation {
+  explicit TFedStation(TFeedSource::TScript script = {}, const TAudioDevice& device = {}) {
+    auto fed = std::make_unique<TFeedSource>(script);
+    source = fed.get();
+    fed->SetDevice(device);
+    station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
+  }
+  TFFTBlock Newest() {
+    TFFTBlock spectrum;
+    station->Core().TakeSpectrum(spectrum);
+    return spectrum;
+  }
 
-TEST(NamedDeviceCaptureTest, WaitingChannelRecordsUnderItsHandleOnceTheDeviceIsThere) {
-  TFedCapture fed({.canRecord = false, .startWorks = false});
-  fed.capture->SelectDevice(kRadio);
-  const HRECORD channel = fed.Start();
-  ASSERT_NE(channel, 0u);
-  EXPECT_EQ(fed.feed->SelectedDevice(), kRadio);
-  EXPECT_FALSE(fed.capture->Reopen()) << "still missing";
-  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-
-  fed.feed->SetStartWorks(true);
-  ASSERT_TRUE(fed.capture->Reopen());
-  EXPECT_EQ(fed.capture->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
-  fed.feed->Feed(Tone(9, -6.0, 2048));
-  EXPECT_NEAR(fed.Fetch(channel)[9], 0.5f, 0.01f);
-}
-
-TEST_F(CaptureTest, ReopenKeepsTheHandleAndDropsTheOldAudio) {
-  EXPECT_FALSE(capture_->Reopen()) << "no channel yet";
-  const HRECORD channel = Start();
-  feed_->Feed(Tone(9, -6.0, 2048));
-  feed_->Vanish();
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-  capture_->SelectDevice({TAudioDevice::TKind::Alsa, "plughw:CARD=Device,DEV=0"});
-  ASSERT_TRUE(capture_->Reopen());
-  EXPECT_EQ(feed_->SelectedDevice().Name, "plughw:CARD=Device,DEV=0");
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
-  EXPECT_EQ(Fetch(channel), TSpectrum(TSpectrumAnalyzer::kEntryCount, 0.0f)) << "old audio dropped";
-  feed_->Feed(Tone(31, -6.0, 1024));
-  EXPECT_NEAR(Fetch(channel)[31], 0.5f, 0.01f);
-}
-
-// The sound tick asks every 10 ms: a stream that runs but brings nothing new
-// for kStallCalls questions answers STALLED, so the tick stops analysing the
-// last audio, and PLAYING again with the next block.
-TEST_F(CaptureTest, ChannelWithoutNewAudioStallsUntilAudioComesAgain) {
-  const HRECORD channel = Start();
-  feed_->Feed(Tone(9, -6.0, 256));
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING) << "new audio";
-  for (int call = 1; call < TPortAudioCapture::kStallCalls; ++call)
-    ASSERT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING) << "quiet call " << call;
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STALLED);
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STALLED);
-  feed_->Feed(Tone(9, -6.0, 256));
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
-  EXPECT_EQ(capture_->BlocksRecorded(), 2u);
-}
-
-TEST_F(CaptureTest, InitAndFreeBracketTheAudioSystemOnce) {
-  EXPECT_TRUE(capture_->BASS_Init(-1, kRate, 0, nullptr, nullptr));
-  EXPECT_TRUE(capture_->BASS_Init(-1, kRate, 0, nullptr, nullptr));
-  EXPECT_TRUE(capture_->BASS_RecordInit(-1));
-  EXPECT_EQ(feed_->InitializeCount(), 1);
-  capture_->BASS_Free();
-  capture_->BASS_Free();
-  EXPECT_EQ(feed_->TerminateCount(), 1);
-  EXPECT_FALSE(feed_->Initialized());
-  EXPECT_NE(Start(), 0u) << "the library can be brought up again";
-  EXPECT_EQ(feed_->InitializeCount(), 2);
-}
-
-struct TProcLog {
-  int calls = 0;
-  HRECORD handle = 0;
-  DWORD bytes = 0;
-  float firstSample = 0;
-  bool goOn = true;
+  TManualClock clock;  // before the station's timers
+  TFeedSource* source;
+  std::unique_ptr<TStation> station;
 };
 
-TEST_F(CaptureTest, RecordProcedureSeesEachBlockAndCanEndTheRecording) {
-  TProcLog log;
-  RECORDPROC* proc = [](HRECORD handle, const void* buffer, DWORD length, void* user) {
-    auto* l = static_cast<TProcLog*>(user);
-    ++l->calls;
-    l->handle = handle;
-    l->bytes = length;
-    l->firstSample = *static_cast<const float*>(buffer);
-    return l->goOn;
-  };
-  capture_->BASS_Init(-1, kRate, 0, nullptr, nullptr);
-  ASSERT_TRUE(capture_->BASS_RecordInit(-1));
-  const HRECORD channel = capture_->BASS_RecordStart(kRate, 1, 0, proc, &log);
-  feed_->Feed(std::vector<float>(300, 0.25f), 200);
-  EXPECT_EQ(log.calls, 2);
-  EXPECT_EQ(log.handle, channel);
-  EXPECT_EQ(log.bytes, 100 * sizeof(float));
-  EXPECT_EQ(log.firstSample, 0.25f);
-
-  log.goOn = false;
-  feed_->Feed(std::vector<float>(300, 0.25f), 200);
-  EXPECT_EQ(log.calls, 3);
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+// One recording from the device the settings name; every sample of every
+// block reaches the core, one step per 441 of them.
+TEST(StationCapture, RecordsOnceAndHandsEverySampleToTheCore) {
+  TFedStation fed;
+  EXPECT_EQ(fed.source->State(), TState::kStopped) << "before start-up";
+  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
+  EXPECT_EQ(fed.source->OpenCount(), 1);
+  EXPECT_EQ(fed.source->StartCount(), 1);
+  EXPECT_EQ(fed.source->State(), TState::kRunning);
+  EXPECT_EQ(fed.source->Feed(std::vector<float>(1000, 0.25f), 100), 1000u);
+  EXPECT_EQ(fed.station->Core().Samples().Written(), 1000u);
+  EXPECT_EQ(fed.station->Core().Steps(), 2u);
 }
 
-// The capture thread times its reads by the tick's takes: each fetch that
-// analyses the samples tells the input so; a refused one does not.
-TEST_F(CaptureTest, EveryFetchTellsTheInputThatTheSamplesWereTaken) {
-  const HRECORD channel = Start();
-  Fetch(channel);
-  Fetch(channel);
-  float buffer[TSpectrumAnalyzer::kEntryCount] = {};
-  capture_->BASS_ChannelGetData(channel + 1, buffer, BASS_DATA_FFT1024);
-  capture_->BASS_ChannelGetData(channel, buffer, 0);
-  EXPECT_EQ(feed_->TakenCount(), 2);
+struct TFailureCase {
+  const char* name;
+  TFeedSource::TScript script;
+  TAudioDevice device;
+  TStation::TCaptureStart start;
+};
+
+class StationCaptureFailureTest : public testing::TestWithParam<TFailureCase> {};
+
+// The default input must record at start-up; a device chosen by name (or a
+// value that names none) may come later, and the recovery looks for it.
+TEST_P(StationCaptureFailureTest, FailingDeviceRecordsNothing) {
+  const TFailureCase& c = GetParam();
+  TFedStation fed(c.script, c.device);
+  EXPECT_EQ(fed.station->StartCapture(), c.start);
+  EXPECT_NE(fed.source->State(), TState::kRunning);
+  EXPECT_EQ(fed.source->Feed(Tone(9, 0.0, 2048)), 0u);
+  EXPECT_EQ(fed.station->Core().Steps(), 0u);
 }
 
-// When the capture thread wakes: a lead before the tick's next take while
-// the tick takes every period, its own period otherwise, never sooner than
-// half a period and never in the past.
-TEST(CaptureClockTest, WakesJustBeforeTheTicksNextTake) {
+INSTANTIATE_TEST_SUITE_P(
+    Devices, StationCaptureFailureTest,
+    testing::Values(
+        TFailureCase{"NoSoundSystem", {.openWorks = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{"NoInputDevice", {.canRecord = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{"StreamWontStart", {.startWorks = false}, {}, TStation::TCaptureStart::kCannotRecord},
+        TFailureCase{"NamedWithoutSoundSystem", {.openWorks = false}, kRadio, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{
+            "NamedDeviceMissing", {.canRecord = false, .startWorks = false}, kRadio, TStation::TCaptureStart::kWaiting},
+        TFailureCase{"UnknownValue",
+                     {.startWorks = false},
+                     {TAudioDevice::TKind::Unknown, "hw:1"},
+                     TStation::TCaptureStart::kWaiting}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StationCapture, NamedDeviceMissingAtStartRecordsOnceItIsThere) {
+  TFedStation fed({.canRecord = false, .startWorks = false}, kRadio);
+  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kWaiting);
+  fed.clock.Advance(2000);
+  EXPECT_NE(fed.source->State(), TState::kRunning) << "still missing";
+  fed.source->SetStartWorks(true);
+  fed.clock.Advance(2000);
+  ASSERT_EQ(fed.source->State(), TState::kRunning);
+  EXPECT_EQ(fed.source->Device(), kRadio);
+  fed.source->Feed(Tone(9, -6.0, 2048));
+  EXPECT_NEAR(fed.Newest()[9], 0.5f, 0.01f);
+}
+
+// A device that went away, and the user chooses another: the new recording
+// starts from silence, nothing of the old audio reaches its spectra.
+TEST(StationCapture, ARestartDropsTheOldAudio) {
+  TFedStation fed;
+  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
+  fed.source->Feed(Tone(9, -6.0, 2048));
+  fed.source->Vanish();
+  EXPECT_EQ(fed.source->State(), TState::kEnded);
+  EXPECT_EQ(fed.source->Feed(Tone(9, -6.0, 441)), 0u) << "an ended recording brings nothing";
+  const TAudioDevice card{TAudioDevice::TKind::Alsa, "plughw:CARD=Device,DEV=0"};
+  fed.station->SwitchDevice(card);
+  EXPECT_EQ(fed.source->Device(), card);
+  ASSERT_EQ(fed.source->State(), TState::kRunning);
+  fed.source->FeedSilence(441);
+  EXPECT_EQ(fed.Newest(), TFFTBlock{}) << "old audio dropped";
+  fed.source->Feed(Tone(31, -6.0, 1024 + 441));
+  EXPECT_NEAR(fed.Newest()[31], 0.5f, 0.01f);
+}
+
+TEST(StationCapture, CloseStopsAndShutsTheSoundSystemDownOnce) {
+  TFedStation fed;
+  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
+  fed.station->Close();
+  EXPECT_EQ(fed.source->State(), TState::kStopped);
+  EXPECT_FALSE(fed.source->Opened());
+  fed.station->Close();
+  EXPECT_EQ(fed.source->OpenCount(), 1);
+  EXPECT_EQ(fed.source->CloseCount(), 1);
+}
+
+// The capture thread wakes once a period, takes what the stream holds and
+// hands it on; after a long delay its periods start afresh rather than
+// catch up in a burst.
+TEST(CaptureClockTest, WakesOnceAPeriodNeverSoonerThanHalfAPeriod) {
   constexpr std::int64_t ms = 1'000'000, T = 1000 * ms;  // T: some moment
-  constexpr std::int64_t period = TPortAudioInput::kPeriodNs, lead = TPortAudioInput::kLeadNs;
-  static_assert(period == 10 * ms && lead == 2 * ms);
+  constexpr std::int64_t period = TPortAudioSource::kPeriodNs;
+  static_assert(period == 10 * ms);
   const struct {
     const char* name;
-    std::int64_t now, previous, taken, next;
+    std::int64_t now, previous, next;
   } cases[] = {
-      {"no take yet: one period on", T, T, 0, T + period},
-      {"steady: woke 2 ms before the take due at T", T - 2 * ms, T - 2 * ms, T - period, T + period - lead},
-      {"the take came while reading", T + ms / 2, T - 2 * ms, T, T + period - lead},
-      {"a tick 3 ms after the wake-up: the phase moves", T, T, T - 7 * ms, T + 3 * ms + period - lead},
-      {"a take 4 ms ago: not sooner than half a period", T, T, T - 4 * ms, T - 4 * ms + 2 * period - lead},
-      {"the ticks stopped: own period", T, T, T - 5 * period, T + period},
-      {"a second late without ticks: periods afresh", T, T - 1000 * ms - 3 * ms, 0, T + 7 * ms},
+      {"steady: one period after the last wake-up", T, T, T + period},
+      {"woke a little late: the phase stays", T + 2 * ms, T, T + period},
+      {"late by more than half a period: the next one", T + 6 * ms, T, T + 2 * period},
+      {"late by two periods: never in the past", T + 25 * ms, T, T + 3 * period},
+      {"a second late: afresh from now", T, T - 1000 * ms - 3 * ms, T + 7 * ms},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(TPortAudioInput::NextWake(c.now, c.previous, c.taken) - T, c.next - T) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(TPortAudioSource::NextWake(c.now, c.previous) - T, c.next - T) << c.name;
 }
 
-TEST(RecordProcTest, IgnoresItsArgumentsAndGoesOn) {
-  const float block[4] = {1, 2, 3, 4};
-  EXPECT_TRUE(RecordProc(0, nullptr, 0, nullptr));
-  EXPECT_TRUE(RecordProc(7, block, sizeof block, const_cast<float*>(block)));
-}
-
-// The sound card through PortAudio: on a machine without one every step must
-// fail cleanly; with one, the channel runs. Either way nothing hangs or crashes.
-TEST(PortAudioCaptureTest, RealDeviceEitherRecordsOrFailsCleanly) {
-  TPortAudioCapture capture;
-  capture.BASS_Init(-1, kRate, 0, nullptr, nullptr);
-  const bool ready = capture.BASS_RecordInit(-1);
-  const HRECORD channel = capture.BASS_RecordStart(kRate, 1, 0, &RecordProc, nullptr);
-  if (!ready) {
-    EXPECT_EQ(channel, 0u);
+// The sound card through PortAudio: on a machine without one every call
+// must fail cleanly; with one, it records. Either way nothing hangs or crashes.
+TEST(PortAudioSourceTest, RealDeviceEitherRecordsOrFailsCleanly) {
+  TPortAudioSource source;
+  EXPECT_EQ(source.State(), TState::kStopped);
+  const bool opened = source.Open();
+  EXPECT_FALSE(source.Start(nullptr, nullptr)) << "no handler, no recording";
+  std::atomic<std::size_t> samples{0};
+  const bool started = source.Start(
+      [](const float*, std::size_t n, void* count) { *static_cast<std::atomic<std::size_t>*>(count) += n; }, &samples);
+  if (!opened) {
+    EXPECT_FALSE(started);
   }
-  EXPECT_EQ(capture.BASS_ChannelIsActive(channel),
-            channel == 0 ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING);
-  float buffer[TSpectrumAnalyzer::kEntryCount] = {};
-  EXPECT_EQ(capture.BASS_ChannelGetData(channel, buffer, BASS_DATA_FFT1024) == -1, channel == 0);
-  capture.BASS_Free();
-  EXPECT_EQ(capture.BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
-  capture.BASS_Free();
+  EXPECT_EQ(source.State(), started ? TState::kRunning : TState::kStopped);
+  source.Stop();
+  EXPECT_EQ(source.State(), TState::kStopped);
+  const std::size_t stopped = samples;
+  source.Close();
+  source.Close();
+  EXPECT_EQ(samples, stopped) << "no block after Stop";
+  EXPECT_EQ(source.Open(), opened) << "the sound system comes up again";
+  source.Close();
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
+// Keeping the capture recording: a fed source that ends, goes missing or
+// stalls, the recovery on its manual 1 s timer, and the steps the audio makes
+// counted as the core counts them (one per 441 samples).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <cmath>
-#include <numbers>
-
 #include "audio/CaptureRecovery.h"
-#include "engine/PortAudioCapture.h"
-#include "engine/VoxCore.h"
+#include "engine/Clock.h"
 #include "platform/Timer.h"
-#include "support/FeedAudioInput.h"
+#include "station/Station.h"
+#include "support/BorrowedOutput.h"
+#include "support/FeedSource.h"
 #include "support/ManualClock.h"
 #include "support/RecordingOutput.h"
 
@@ -23,76 +25,77 @@ const TAudioDevice kRadio{TAudioDevice::TKind::Pulse, "radio.monitor"};
 const std::string kRadioMissing = "Sound device PULSE:radio.monitor not available";
 const std::string kRadioBack = "Sound device PULSE:radio.monitor is back";
 
-// The capture with a fed input, the recovery on its timer, and a sound tick
-// every 10 ms that asks the channel as the level meter does. While the device
-// delivers, each tick's worth of audio arrives before the tick.
+// The recovery of a fed source. While the "sound card" delivers, 10 ms of
+// audio arrives every 10 ms: one step's worth.
 class RecoveryTest : public testing::Test {
  protected:
-  explicit RecoveryTest(TFeedAudioInput::TScript script = {}) {
-    auto input = std::make_unique<TFeedAudioInput>(script);
-    feed_ = input.get();
-    capture_ = std::make_unique<TPortAudioCapture>(std::move(input));
-    recovery_ = std::make_unique<TCaptureRecovery>(*capture_, timerCapture_,
-                                                   [this](const std::string& line) { lines_.push_back(line); });
-    tick_.SetOnTimer([this] {
-      if (delivering_) feed_->Feed(std::vector<float>(441, 0.1f));
-      if (capture_->BASS_ChannelIsActive(channel_) == BASS_ACTIVE_PLAYING) ++activeTicks_;
+  explicit RecoveryTest(TFeedSource::TScript script = {}) : source_(script) {
+    recovery_ =
+        std::make_unique<TCaptureRecovery>(TCaptureRecovery::TCapture{source_, [this] { return samples_ / 441; },
+                                                                      [this] {
+                                                                        source_.Stop();
+                                                                        return source_.Start(&Count, this);
+                                                                      }},
+                                           timerCapture_, [this](const std::string& line) { lines_.push_back(line); });
+    card_.SetOnTimer([this] {
+      if (delivering_) source_.FeedSilence(441);
     });
   }
 
-  // The program's start-up, then the recovery takes over.
+  static void Count(const float*, std::size_t count, void* self) {
+    static_cast<RecoveryTest*>(self)->samples_ += count;
+  }
+
+  // Start-up as the station does it, then the recovery takes over.
   void StartUp(const TAudioDevice& device = {}) {
-    capture_->SelectDevice(device);
-    capture_->BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
-    capture_->BASS_RecordInit(-1);
-    channel_ = capture_->BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
+    source_.SetDevice(device);
+    source_.Open();
+    source_.Start(&Count, this);
     recovery_->Start();
   }
 
-  // Ticks that found the channel recording during the next ms.
-  int ActiveTicksDuring(unsigned ms) {
-    activeTicks_ = 0;
+  // Steps that ran during the next ms.
+  std::uint64_t StepsDuring(unsigned ms) {
+    const std::uint64_t before = samples_ / 441;
     clock_.Advance(ms);
-    return activeTicks_;
+    return samples_ / 441 - before;
   }
 
   // The device goes away (or the sound server with it) while recording.
   void Unplug() {
-    feed_->SetStartWorks(false);
-    feed_->Vanish();
+    source_.SetStartWorks(false);
+    source_.Vanish();
   }
 
   TManualClock clock_;  // before the timers
   TTimer timerCapture_{1000, false};
-  TTimer tick_{10, true};
-  TFeedAudioInput* feed_ = nullptr;
-  std::unique_ptr<TPortAudioCapture> capture_;
+  TTimer card_{10, true};
+  TFeedSource source_;
   std::unique_ptr<TCaptureRecovery> recovery_;
-  HRECORD channel_ = 0;
+  std::uint64_t samples_ = 0;
   bool delivering_ = true;
-  int activeTicks_ = 0;
   TLines lines_;
 };
 
 TEST_F(RecoveryTest, RecordingThatRunsIsLeftAloneAndNothingIsTold) {
   StartUp();
-  EXPECT_EQ(ActiveTicksDuring(5000), 500);
-  EXPECT_EQ(feed_->StartCount(), 1);
+  EXPECT_EQ(StepsDuring(5000), 500u);
+  EXPECT_EQ(source_.StartCount(), 1);
   EXPECT_TRUE(lines_.empty());
   EXPECT_FALSE(recovery_->CaptureDown());
 }
 
-TEST_F(RecoveryTest, StreamThatEndsIsReopenedAtTheNextCheckAndBothLinesAreTold) {
+TEST_F(RecoveryTest, StreamThatEndsIsRestartedAtTheNextCheckAndBothLinesAreTold) {
   StartUp();
   clock_.Advance(500);
-  feed_->Vanish();
-  clock_.Advance(499);
-  EXPECT_EQ(feed_->StartCount(), 1) << "not before the check";
+  source_.Vanish();
+  EXPECT_EQ(StepsDuring(499), 0u) << "no audio from an ended stream";
+  EXPECT_EQ(source_.StartCount(), 1) << "not before the check";
   clock_.Advance(1);
-  EXPECT_EQ(feed_->StartCount(), 2);
+  EXPECT_EQ(source_.StartCount(), 2);
   EXPECT_EQ(lines_, (TLines{"Capture stopped: the sound input ended", "Capture is back"}));
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel_), BASS_ACTIVE_PLAYING) << "the same handle records";
-  EXPECT_EQ(ActiveTicksDuring(1000), 100);
+  EXPECT_EQ(source_.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(StepsDuring(1000), 100u);
 }
 
 struct TLossCase {
@@ -106,29 +109,29 @@ struct TLossCase {
 class RecoveryLossTest : public RecoveryTest, public testing::WithParamInterface<TLossCase> {};
 
 // The device (or the sound server) is gone for a while: told once, tried at
-// its interval, no tick records meanwhile, told again when it is back; a
-// second loss after that is a new fault and is told again.
+// its interval, no step runs meanwhile, told again when it is back; a second
+// loss after that is a new fault and is told again.
 TEST_P(RecoveryLossTest, LossIsToldOnceRetriedAtItsIntervalAndToldWhenBack) {
   const TLossCase& c = GetParam();
   StartUp(c.device);
   clock_.Advance(300);
   Unplug();
-  EXPECT_EQ(ActiveTicksDuring(700), 0) << "the ended stream is not active";
+  EXPECT_EQ(StepsDuring(700), 0u) << "the ended stream brings nothing";
   EXPECT_EQ(lines_, c.lost);
-  const int tries = feed_->StartCount();
+  const int tries = source_.StartCount();
 
-  EXPECT_EQ(ActiveTicksDuring(c.retryMs * 5), 0);
-  EXPECT_EQ(feed_->StartCount(), tries + 5);
+  EXPECT_EQ(StepsDuring(c.retryMs * 5), 0u);
+  EXPECT_EQ(source_.StartCount(), tries + 5);
   EXPECT_EQ(lines_, c.lost) << "told once";
   EXPECT_TRUE(recovery_->CaptureDown());
 
-  feed_->SetStartWorks(true);
+  source_.SetStartWorks(true);
   clock_.Advance(c.retryMs);
   TLines expected = c.lost;
   expected.insert(expected.end(), c.back.begin(), c.back.end());
   EXPECT_EQ(lines_, expected);
   EXPECT_FALSE(recovery_->CaptureDown());
-  EXPECT_EQ(ActiveTicksDuring(1000), 100);
+  EXPECT_EQ(StepsDuring(1000), 100u);
 
   Unplug();
   clock_.Advance(1000);
@@ -149,135 +152,152 @@ class RecoveryMissingAtStartTest : public RecoveryTest {
 
 TEST_F(RecoveryMissingAtStartTest, NamedDeviceMissingAtStartIsToldAtOnceAndLookedForEveryTwoSeconds) {
   StartUp(kRadio);
-  ASSERT_NE(channel_, 0u) << "not fatal: the channel waits";
   EXPECT_EQ(lines_, TLines{kRadioMissing});
-  EXPECT_EQ(feed_->StartCount(), 1);
-  EXPECT_EQ(ActiveTicksDuring(1999), 0);
-  EXPECT_EQ(feed_->StartCount(), 1);
+  EXPECT_EQ(source_.StartCount(), 1);
+  EXPECT_EQ(StepsDuring(1999), 0u);
+  EXPECT_EQ(source_.StartCount(), 1);
   clock_.Advance(1);
-  EXPECT_EQ(feed_->StartCount(), 2);
+  EXPECT_EQ(source_.StartCount(), 2);
   clock_.Advance(4000);
-  EXPECT_EQ(feed_->StartCount(), 4);
+  EXPECT_EQ(source_.StartCount(), 4);
   EXPECT_EQ(lines_, TLines{kRadioMissing});
 
-  feed_->SetStartWorks(true);
+  source_.SetStartWorks(true);
   clock_.Advance(2000);
   EXPECT_EQ(lines_, (TLines{kRadioMissing, kRadioBack}));
-  EXPECT_EQ(ActiveTicksDuring(1000), 100);
+  EXPECT_EQ(StepsDuring(1000), 100u);
 }
 
-TEST_F(RecoveryMissingAtStartTest, DefaultDeviceThatCanNotStartIsLeftToTheFatalBox) {
-  StartUp();
-  EXPECT_EQ(channel_, 0u);
-  const int tries = feed_->StartCount();
-  clock_.Advance(5000);
-  EXPECT_EQ(feed_->StartCount(), tries);
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_FALSE(timerCapture_.Enabled());
+// The default input that will not start at start-up ends the program with a
+// box (the window's, the service's status line): the station does not hand
+// it to the recovery, which would look for it for ever.
+TEST(RecoveryStation, DefaultDeviceThatCanNotStartIsLeftToTheFatalBox) {
+  TManualClock clock;  // before the station's timers
+  auto fed = std::make_unique<TFeedSource>(TFeedSource::TScript{.startWorks = false});
+  TFeedSource& source = *fed;
+  TStation station(std::move(fed), TStation::TThreads::kCallerDriven);
+  TLines lines;
+  station.SetCaptureReport([&](const std::string& line) { lines.push_back(line); });
+  EXPECT_EQ(station.StartCapture(), TStation::TCaptureStart::kCannotRecord);
+  const int tries = source.StartCount();
+  clock.Advance(5000);
+  EXPECT_EQ(source.StartCount(), tries);
+  EXPECT_TRUE(lines.empty());
 }
 
 // A stream that runs but brings nothing (a hung sound server) is told after
-// kStallChecks checks and not closed, since closing it would block; it is
-// back when audio flows again, and reopened once it ends.
-TEST_F(RecoveryTest, StalledStreamIsToldNotReopenedAndBackWhenAudioFlows) {
+// kStallChecks checks without a step, and not closed, since closing it would
+// block; it is back when audio flows again, and restarted once it ends.
+TEST_F(RecoveryTest, StalledStreamIsToldNotRestartedAndBackWhenAudioFlows) {
   StartUp();
   clock_.Advance(500);
   delivering_ = false;
-  const int activeWhileStalling = ActiveTicksDuring(500 + 1000 * (TCaptureRecovery::kStallChecks - 1));
-  EXPECT_EQ(activeWhileStalling, TPortAudioCapture::kStallCalls - 1) << "ticks stop within the stall calls";
+  EXPECT_EQ(StepsDuring(500 + 1000 * TCaptureRecovery::kStallChecks), 0u) << "no step without audio";
   EXPECT_EQ(lines_, TLines{"Capture stopped: no sound arrives"});
-  EXPECT_EQ(ActiveTicksDuring(3000), 0);
-  EXPECT_EQ(feed_->StartCount(), 1);
+  EXPECT_TRUE(recovery_->CaptureDown());
+  EXPECT_EQ(StepsDuring(3000), 0u);
+  EXPECT_EQ(source_.StartCount(), 1);
   EXPECT_EQ(lines_.size(), 1u);
 
   delivering_ = true;
   clock_.Advance(1000);
   EXPECT_EQ(lines_, (TLines{"Capture stopped: no sound arrives", "Capture is back"}));
-  EXPECT_EQ(feed_->StartCount(), 1);
+  EXPECT_EQ(source_.StartCount(), 1);
 
+  clock_.Advance(500);
   delivering_ = false;
-  clock_.Advance(1000 * TCaptureRecovery::kStallChecks);
+  clock_.Advance(500 + 1000 * TCaptureRecovery::kStallChecks);
   ASSERT_EQ(lines_.size(), 3u);
-  feed_->Vanish();  // the hung server is killed: now the stream ends
+  source_.Vanish();  // the hung server is killed: now the stream ends
   clock_.Advance(1000);
-  EXPECT_EQ(feed_->StartCount(), 2);
+  EXPECT_EQ(source_.StartCount(), 2);
   EXPECT_EQ(lines_.size(), 4u);
   EXPECT_EQ(lines_.back(), "Capture is back");
 }
 
 TEST_F(RecoveryTest, SwitchingRecordsFromTheNewDeviceOrToldWhenItIsMissing) {
   StartUp();
-  feed_->SetStartWorks(false);
+  source_.SetStartWorks(false);
   recovery_->SwitchDevice(kRadio);
-  EXPECT_EQ(feed_->SelectedDevice(), kRadio);
+  EXPECT_EQ(source_.Device(), kRadio);
   EXPECT_EQ(lines_, TLines{kRadioMissing});
-  EXPECT_EQ(ActiveTicksDuring(2000), 0);
+  EXPECT_EQ(StepsDuring(2000), 0u);
 
-  feed_->SetStartWorks(true);
+  source_.SetStartWorks(true);
   recovery_->SwitchDevice({});
   EXPECT_EQ(lines_, TLines{kRadioMissing}) << "the old device's fault is not the new one's";
   EXPECT_FALSE(recovery_->CaptureDown());
-  EXPECT_EQ(ActiveTicksDuring(1000), 100);
-  EXPECT_EQ(capture_->BASS_ChannelIsActive(channel_), BASS_ACTIVE_PLAYING);
+  EXPECT_EQ(StepsDuring(1000), 100u);
+  EXPECT_EQ(source_.State(), TAudioSource::TState::kRunning);
 }
 
 TEST_F(RecoveryTest, StoppedRecoveryNoLongerTouchesTheCapture) {
   StartUp();
   recovery_->Stop();
-  feed_->Vanish();
+  source_.Vanish();
   clock_.Advance(5000);
-  EXPECT_EQ(feed_->StartCount(), 1);
+  EXPECT_EQ(source_.StartCount(), 1);
   EXPECT_TRUE(lines_.empty());
   EXPECT_FALSE(timerCapture_.Enabled());
 }
 
-// The VOX core on the capture: a loud tone keys it; when the stream stops
-// delivering, the last audio is not analysed on and on, so the transmitter
-// drops one hang time after the stall is noticed, and no keying comes while
-// the device is gone.
-TEST(RecoveryVoxTest, NoKeyingOnStaleAudioOrWhileTheDeviceIsGone) {
-  TManualClock clock;  // before every timer
-  auto input = std::make_unique<TFeedAudioInput>();
-  TFeedAudioInput& feed = *input;
-  TPortAudioCapture capture(std::move(input));
-  TRecordingOutput output;
-  TVoxListener listener;
-  TVoxCore vox(capture, output, listener);
-  TTimer timerCapture{1000, false};
-  TLines lines;
-  TCaptureRecovery recovery(capture, timerCapture, [&](const std::string& line) { lines.push_back(line); });
+class TEventLog final : public TVoxListener {
+ public:
+  void VoxEvent(const TVoxEventRecord& record) override { events.push_back(record.Event); }
+  int Count(TVoxEvent event) const { return int(std::count(events.begin(), events.end(), event)); }
+  std::vector<TVoxEvent> events;
+};
 
-  capture.BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
-  capture.BASS_RecordInit(-1);
-  vox.RecordChannel = capture.BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
-  vox.TimerLED.SetEnabled(false);
-  recovery.Start();
+// The station on a fed source: a loud tone keys; when the stream stops
+// delivering no step runs on the last audio, and the keying guard releases
+// one hang time after the last step; no keying comes while the device is
+// gone, and the recovery tells the loss once.
+TEST(RecoveryStation, NoKeyingOnStaleAudioOrWhileTheDeviceIsGone) {
+  TManualClock clock;  // before every timer
+  TRecordingOutput output;
+  TEventLog events;
+  auto fed = std::make_unique<TFeedSource>();
+  TFeedSource& source = *fed;
+  TStation station(std::move(fed), TStation::TThreads::kCallerDriven);
+  station.AddListener(events);
+  TLines lines;
+  station.SetCaptureReport([&](const std::string& line) { lines.push_back(line); });
+  station.Core().SetTimeoutSeconds(0);
+  station.OpenOutput(std::make_unique<TBorrowedOutput>(output));
+  ASSERT_EQ(station.StartCapture(), TStation::TCaptureStart::kRecording);
+  const std::int64_t hangNs = std::int64_t(station.Core().HangTimeMs()) * 1'000'000;
 
   // The sound card: 5 ms of a full-scale tone on bin 9 every 5 ms while it delivers.
   bool delivering = true;
-  std::size_t sample = 0;
+  const std::vector<float> tone = Sine(9 * TAudioSource::kSampleRate / 1024, 1.0f, 44100);
+  std::size_t at = 0;
   TTimer card{5, true};
   card.SetOnTimer([&] {
     if (!delivering) return;
-    std::vector<float> block(220);
-    for (float& v : block) v = float(std::sin(2.0 * std::numbers::pi * 9.0 * double(sample++) / 1024.0));
-    feed.Feed(block);
+    source.Feed(std::span(tone).subspan(at, 220));
+    at = (at + 220) % (tone.size() - 220);
+    station.Service();
   });
 
   clock.Advance(1000);
-  ASSERT_TRUE(vox.TxActive) << "the tone keys";
+  ASSERT_TRUE(output.keyedNow) << "the tone keys";
   delivering = false;  // the stream runs on but brings nothing
-  clock.Advance(TPortAudioCapture::kStallCalls * TVoxCore::kSoundTickMs + vox.HangTimeMs + 50);
-  EXPECT_FALSE(vox.TxActive) << "released one hang time after the audio stopped coming";
-  EXPECT_FALSE(output.keyedNow);
+  const std::uint64_t steps = station.Core().Steps();
+  clock.Advance(500);
+  EXPECT_EQ(station.Core().Steps(), steps) << "no step on stale audio";
+  station.Keying().Service(MonotonicNs() + hangNs);  // one hang time after the last step
+  station.DeliverEvents();
+  EXPECT_FALSE(output.keyedNow) << "released by the guard";
+  EXPECT_EQ(events.Count(TVoxEvent::kAudioStalled), 1);
 
   delivering = true;
   clock.Advance(1000);
-  ASSERT_TRUE(vox.TxActive) << "keys again when audio flows";
-  feed.SetStartWorks(false);
-  feed.Vanish();
-  clock.Advance(vox.HangTimeMs + 50);
-  EXPECT_FALSE(vox.TxActive);
+  ASSERT_TRUE(output.keyedNow) << "keys again when audio flows";
+  EXPECT_EQ(events.Count(TVoxEvent::kKeyed), 2);
+  source.SetStartWorks(false);
+  source.Vanish();
+  station.Keying().Service(MonotonicNs() + hangNs);
+  EXPECT_FALSE(output.keyedNow);
   const std::size_t keyings = output.calls.size();
   clock.Advance(5000);
   EXPECT_EQ(output.calls.size(), keyings) << "nothing keys while the device is gone";

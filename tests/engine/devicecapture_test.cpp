@@ -9,10 +9,11 @@
 #include <memory>
 #include <thread>
 
-#include "engine/AudioDevice.h"
 #include "audio/AudioDeviceList.h"
 #include "audio/CaptureRecovery.h"
-#include "engine/PortAudioCapture.h"
+#include "audio/PortAudioSource.h"
+#include "engine/AudioDevice.h"
+#include "engine/VoxCore.h"
 #include "platform/Timer.h"
 #include "support/ManualClock.h"
 #include "support/PrivateSoundServer.h"
@@ -56,29 +57,39 @@ bool WaitFor(TCondition condition, std::chrono::milliseconds limit = 10s) {
   return true;
 }
 
-// The program's capture, recording from one device.
+// The program's capture path, recording from one device: the sound card's
+// source hands its blocks to a VOX core on the capture thread.
 struct TDeviceCapture {
   explicit TDeviceCapture(const TAudioDevice& device) {
-    capture.SelectDevice(device);
-    capture.BASS_Init(-1, TPortAudioCapture::kSampleRate, 0, nullptr, nullptr);
-    if (capture.BASS_RecordInit(-1))
-      channel = capture.BASS_RecordStart(TPortAudioCapture::kSampleRate, 1, 0, &RecordProc, nullptr);
+    source.SetDevice(device);
+    if (source.Open()) started = Start();
+  }
+  ~TDeviceCapture() { source.Close(); }
+
+  static void Take(const float* samples, std::size_t count, void* core) {
+    static_cast<TVoxCore*>(core)->TakeSamples(samples, count);
+  }
+  // A new recording, as the station starts one.
+  bool Start() {
+    source.Stop();
+    core.StartRecording();
+    return source.Start(&Take, &core);
   }
 
   bool Delivers() {
-    const std::uint64_t before = capture.BlocksRecorded();
-    return WaitFor([&] { return capture.BlocksRecorded() > before; });
+    const std::uint64_t before = core.Steps();
+    return WaitFor([&] { return core.Steps() > before; });
   }
 
-  // The strongest the tone's bin gets in the spectrum, fetched every 10 ms
+  // The strongest the tone's bin gets in the spectrum, looked at every 10 ms
   // while the tone plays into the sink.
   float PeakWhilePlaying(const std::string& sink) {
     auto player = gServer->Play(sink, kToneBin, 1.5, -6.0);
     float peak = 0;
-    std::vector<float> spectrum(TSpectrumAnalyzer::kEntryCount);
+    TFFTBlock spectrum{};
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (player->Running() && std::chrono::steady_clock::now() < deadline) {
-      capture.BASS_ChannelGetData(channel, spectrum.data(), BASS_DATA_FFT1024);
+      core.TakeSpectrum(spectrum);
       peak = std::max(peak, spectrum[kToneBin]);
       std::this_thread::sleep_for(10ms);
     }
@@ -86,8 +97,9 @@ struct TDeviceCapture {
     return peak;
   }
 
-  TPortAudioCapture capture;
-  HRECORD channel = 0;
+  TVoxCore core;  // before the source, whose thread feeds it
+  TPortAudioSource source;
+  bool started = false;
 };
 
 class DeviceCaptureTest : public testing::Test {
@@ -117,8 +129,8 @@ TEST_F(DeviceCaptureTest, EveryListedValueParsesAndRecords) {
     const TAudioDevice device = ParseAudioDevice(value);
     ASSERT_NE(device.Kind, TKind::Unknown) << line;
     TDeviceCapture recording(device);
-    ASSERT_NE(recording.channel, 0u) << value;
-    EXPECT_EQ(recording.capture.BASS_ChannelIsActive(recording.channel), BASS_ACTIVE_PLAYING) << value;
+    ASSERT_TRUE(recording.started) << value;
+    EXPECT_EQ(recording.source.State(), TAudioSource::TState::kRunning) << value;
     EXPECT_TRUE(recording.Delivers()) << value;
   }
 }
@@ -132,7 +144,7 @@ class DeviceHearingTest : public DeviceCaptureTest, public testing::WithParamInt
 
 TEST_P(DeviceHearingTest, RadioMonitorHearsWhatIsPlayedToRadioAndNothingPlayedToSpeakers) {
   TDeviceCapture recording(GetParam().device);
-  ASSERT_NE(recording.channel, 0u);
+  ASSERT_TRUE(recording.started);
   ASSERT_TRUE(recording.Delivers());
   EXPECT_LT(recording.PeakWhilePlaying("speakers"), 0.01f);
   EXPECT_NEAR(recording.PeakWhilePlaying("radio"), 0.5f, 0.1f);
@@ -145,18 +157,20 @@ INSTANTIATE_TEST_SUITE_P(Names, DeviceHearingTest,
 
 TEST_F(DeviceCaptureTest, DefaultInputIsTheServersDefaultSource) {
   TDeviceCapture recording(TAudioDevice{});
-  ASSERT_NE(recording.channel, 0u);
+  ASSERT_TRUE(recording.started);
   ASSERT_TRUE(recording.Delivers());
   EXPECT_NEAR(recording.PeakWhilePlaying("speakers"), 0.5f, 0.1f);
 }
 
 TEST_F(DeviceCaptureTest, MissingNamedDevicesWaitWithoutRecording) {
-  for (const TAudioDevice& device : {TAudioDevice{TKind::Pulse, "nowhere.monitor"},
-                                     TAudioDevice{TKind::Alsa, "talmo_nowhere"}}) {
+  for (const TAudioDevice& device :
+       {TAudioDevice{TKind::Pulse, "nowhere.monitor"}, TAudioDevice{TKind::Alsa, "talmo_nowhere"}}) {
     TDeviceCapture recording(device);
-    ASSERT_NE(recording.channel, 0u) << device.Name;
-    EXPECT_EQ(recording.capture.BASS_ChannelIsActive(recording.channel), BASS_ACTIVE_STOPPED) << device.Name;
-    EXPECT_FALSE(recording.capture.Reopen()) << device.Name;
+    EXPECT_FALSE(recording.started) << device.Name;
+    EXPECT_FALSE(recording.source.CanRecord()) << device.Name;
+    EXPECT_EQ(recording.source.State(), TAudioSource::TState::kStopped) << device.Name;
+    EXPECT_FALSE(recording.Start()) << device.Name << ": tried again";
+    EXPECT_EQ(recording.core.Steps(), 0u) << device.Name;
   }
 }
 
@@ -168,7 +182,9 @@ TEST_F(DeviceCaptureTest, MissingSourceIsToldOnceAndRecordsWhenItsSinkIsLoaded) 
   const TAudioDevice later{TKind::Pulse, "later.monitor"};
   TDeviceCapture recording(later);
   TLines lines;
-  TCaptureRecovery recovery(recording.capture, timer, [&](const std::string& line) { lines.push_back(line); });
+  TCaptureRecovery recovery(
+      {recording.source, [&] { return recording.core.Steps(); }, [&] { return recording.Start(); }}, timer,
+      [&](const std::string& line) { lines.push_back(line); });
   recovery.Start();
   const TLines missing{"Sound device PULSE:later.monitor not available"};
   EXPECT_EQ(lines, missing);
@@ -186,12 +202,11 @@ TEST_F(DeviceCaptureTest, MissingSourceIsToldOnceAndRecordsWhenItsSinkIsLoaded) 
   // The server would move the stream to its default source, the speakers'
   // monitor; the recording ends instead and hears nothing from there.
   ASSERT_TRUE(gServer->Unload(modules));
-  ASSERT_TRUE(WaitFor([&] {
-    return recording.capture.BASS_ChannelIsActive(recording.channel) == BASS_ACTIVE_STOPPED;
-  })) << "the stream ends with its source";
-  const std::uint64_t blocks = recording.capture.BlocksRecorded();
+  ASSERT_TRUE(WaitFor([&] { return recording.source.State() == TAudioSource::TState::kEnded; }))
+      << "the stream ends with its source";
+  const std::uint64_t steps = recording.core.Steps();
   EXPECT_LT(recording.PeakWhilePlaying("speakers"), 0.01f);
-  EXPECT_EQ(recording.capture.BlocksRecorded(), blocks);
+  EXPECT_EQ(recording.core.Steps(), steps) << "no step after the end";
   clock.Advance(1000);
   expected.push_back(missing.front());
   EXPECT_EQ(lines, expected);

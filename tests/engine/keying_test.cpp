@@ -1,5 +1,9 @@
+// Keying through the window's controls, step by step: the hang time of the
+// Delay bar counted in steps of 10 ms from the last trigger, the serial lines
+// in their order, and a port that refuses a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/ScriptedDialogs.h"
@@ -9,108 +13,136 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const TFFTBlock kLoud = TVoxRig::Tone(9, 1.0f);  // step level 39: from silence, the fifth step triggers
+const TFFTBlock kSilence{};
+
+// Keys on the fifth loud step, its only trigger: the threshold is out of reach right after it.
+void KeyOnce(TVoxRig& rig) {
+  rig.GainTrack.SetPosition(10);
+  rig.Ticks(5, kLoud);
+  ASSERT_TRUE(rig.Vox.Keyed());
+  rig.GainTrack.SetPosition(100);
+}
+
 TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
   TVoxRig rig;
-  rig.Vox.SquelchOn();
-  rig.Clock.Advance(600);
-  rig.Vox.SquelchOn();  // retrigger restarts the full 1000 ms
-  rig.Clock.Advance(999);
-  EXPECT_TRUE(rig.Vox.TxActive);
+  rig.Ticks(60, kLoud);  // keyed at the fifth step; each later one triggers again
+  rig.GainTrack.SetPosition(100);
+  rig.Ticks(99, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.LED.On());
-  rig.Clock.Advance(1);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  rig.Ticks(1, kSilence);  // 100 steps (1000 ms) after the sixtieth
+  EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_FALSE(rig.LED.On());
-  EXPECT_FALSE(rig.TimerLED.Enabled());
-  EXPECT_EQ(rig.TimerLED.Interval(), 0u);
+  // Every trigger raised the lines again; the release dropped them once.
+  EXPECT_EQ(std::count(rig.Port.changes.begin(), rig.Port.changes.end(), "DTR+"), 56);
+  EXPECT_EQ(Lines(rig.Port.changes.end() - 2, rig.Port.changes.end()), (Lines{"DTR-", "RTS-"}));
 }
 
 TEST(Keying, DtrBeforeRtsBothWays) {
   TVoxRig rig;
-  rig.Vox.SquelchOn();
-  rig.Clock.Advance(1000);
+  KeyOnce(rig);
+  rig.Ticks(100, kSilence);
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
 }
 
 TEST(Keying, DelayChangeWhileKeyedLeavesTheRunningHangTimeAlone) {
   TVoxRig rig;
-  rig.Vox.SquelchOn();
+  KeyOnce(rig);
   rig.DelayTrack.SetPosition(10);  // 200 ms from the next trigger on
   EXPECT_EQ(rig.DelayTrack.SelEnd(), 10);
-  rig.Clock.Advance(999);
-  EXPECT_TRUE(rig.Vox.TxActive);
-  rig.Clock.Advance(1);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  rig.Ticks(99, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Ticks(1, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());
 
-  rig.Vox.SquelchOn();
-  rig.Clock.Advance(200);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  KeyOnce(rig);
+  rig.Ticks(19, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Ticks(1, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());
 }
 
 TEST(Keying, HangTimePerDelayPosition) {
   struct Case {
     int position;
-    unsigned hangMs;
+    int hangSteps;
   };
-  for (const Case c : {Case{100, 2000}, Case{1, 20}, Case{50, 1000}}) {
+  for (const Case c : {Case{100, 200}, Case{1, 2}, Case{50, 100}}) {
     TVoxRig rig;
     rig.DelayTrack.SetPosition(c.position);
-    rig.Vox.SquelchOn();
-    rig.Clock.Advance(c.hangMs - 1);
-    EXPECT_TRUE(rig.Vox.TxActive) << c.position;
-    rig.Clock.Advance(1);
-    EXPECT_FALSE(rig.Vox.TxActive) << c.position;
+    KeyOnce(rig);
+    rig.Ticks(c.hangSteps - 1, kSilence);
+    EXPECT_TRUE(rig.Vox.Keyed()) << c.position;
+    rig.Ticks(1, kSilence);
+    EXPECT_FALSE(rig.Vox.Keyed()) << c.position;
   }
 }
 
 TEST(Keying, DelayZeroNeverReleasesUntilALaterTriggerWithADelay) {
   TVoxRig rig;
   rig.DelayTrack.SetPosition(0);
-  rig.Vox.SquelchOn();
-  rig.Clock.Advance(60'000);
-  EXPECT_TRUE(rig.Vox.TxActive);
+  KeyOnce(rig);
+  rig.Ticks(6000, kSilence);  // a minute
+  EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+"}));
 
   rig.DelayTrack.SetPosition(5);
-  rig.Vox.SquelchOn();
-  rig.Clock.Advance(100);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  KeyOnce(rig);
+  rig.Ticks(9, kSilence);
+  EXPECT_TRUE(rig.Vox.Keyed());
+  rig.Ticks(1, kSilence);
+  EXPECT_FALSE(rig.Vox.Keyed());
 }
 
 TEST(Keying, ClosedPortSeesNoLineCallsAndRaisesNothing) {
+  TScriptedDialogs dialogs;
   TVoxRig rig;
   rig.Port.connected = false;
-  EXPECT_NO_THROW(rig.Vox.SquelchOn());
+  KeyOnce(rig);
   EXPECT_TRUE(rig.LED.On());
-  EXPECT_NO_THROW(rig.Clock.Advance(1000));
+  rig.Ticks(100, kSilence);
   EXPECT_FALSE(rig.LED.On());
   EXPECT_TRUE(rig.Port.changes.empty());
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_FALSE(rig.Station.Keying().OutputFailed());
 }
 
 TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
   TScriptedDialogs dialogs;
   TVoxRig rig;
-  rig.Vox.SquelchOn();
+  KeyOnce(rig);
   rig.Port.refuse = "RTS";
-  EXPECT_NO_THROW(rig.Vox.SquelchOff());
-  EXPECT_TRUE(rig.Vox.OutputFailed());
-  EXPECT_TRUE(dialogs.shown.empty());  // no box from inside the handler that failed: it would stop its timer
-  rig.RunPostedEvents();
-  EXPECT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  rig.Ticks(99, kSilence);
+  rig.Vox.Step(kSilence);  // the release
+  rig.Station.Service();
+  EXPECT_TRUE(rig.Station.Keying().OutputFailed());
+  ASSERT_EQ(dialogs.shown.size(), 1u);  // a box that leaves the VOX running
+  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::ErrorNotice);
+  EXPECT_EQ(dialogs.shown[0].text, TRecordingPort::kRefusal);
+  EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_FALSE(rig.Port.dtr);
   EXPECT_TRUE(rig.Port.rts);
 
-  rig.Vox.SquelchOn();
-  rig.Vox.SquelchOff();
+  KeyOnce(rig);
+  rig.Ticks(100, kSilence);
   EXPECT_FALSE(rig.Port.dtr);
   EXPECT_FALSE(rig.Port.rts);
+  EXPECT_FALSE(rig.Station.Keying().OutputFailed());
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  // The box, still open, says the output is back.
+  EXPECT_EQ(dialogs.shown[0].now->rfind("Keying output back: ", 0), 0u) << *dialogs.shown[0].now;
 }
 
-TEST(Keying, HangTimerTickWhileIdleJustReleasesAgain) {
+// Only a change of the keying touches the lines: steps while released
+// (before a key and after a release) leave them alone.
+TEST(Keying, StepsWhileReleasedTouchNoLine) {
   TVoxRig rig;
-  rig.Vox.TimerLEDTimer();
-  EXPECT_FALSE(rig.Vox.TxActive);
-  EXPECT_EQ(rig.Port.changes, (Lines{"DTR-", "RTS-"}));
+  rig.Ticks(200, kSilence);
+  EXPECT_TRUE(rig.Port.changes.empty());
+  KeyOnce(rig);
+  rig.Ticks(300, kSilence);
+  EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TFFTBlock kLoud = TScriptedCapture::Tone(9, 1.0f);
+const TFFTBlock kLoud = TVoxRig::Tone(9, 1.0f);
 
 // An output that takes the wish now and reports it later, as a rig over CAT does.
 class TLaggingOutput final : public TKeyingOutput {
@@ -43,7 +43,7 @@ TEST(LedLook, GreenOnlyWhileTheOutputKeys) {
     TVoxRig rig(c.Output);
     rig.Port.connected = c.PortConnected;
     rig.Ticks(5, kLoud);
-    ASSERT_TRUE(rig.Vox.TxActive);
+    ASSERT_TRUE(rig.Vox.Keyed());
     EXPECT_TRUE(rig.LED.On());
     EXPECT_EQ(rig.LED.Color1(), c.Look.Color1);
     EXPECT_EQ(rig.LED.Color2(), c.Look.Color2);

@@ -5,8 +5,7 @@
 
 namespace {
 
-const TFFTBlock kLoud = TScriptedCapture::Tone(9, 1.0f);
-
+const TFFTBlock kLoud = TVoxRig::Tone(9, 1.0f);
 
 void ExpectMuteOffLook(TVoxRig& rig) {
   EXPECT_EQ(rig.MuteButton.Caption(), "MUTE");
@@ -65,7 +64,7 @@ TEST(Mute, BlinksEvery500msFromTheClick) {
 TEST(Mute, OnWhileKeyedKeepsTheLinesHighUntilTheHangTimeEnds) {
   TVoxRig rig;
   rig.Ticks(20, kLoud);
-  ASSERT_TRUE(rig.Vox.TxActive);
+  ASSERT_TRUE(rig.Vox.Keyed());
   rig.MuteMode.MuteButtonClick();
   rig.Port.changes.clear();
 
@@ -74,18 +73,18 @@ TEST(Mute, OnWhileKeyedKeepsTheLinesHighUntilTheHangTimeEnds) {
   EXPECT_TRUE(rig.Port.changes.empty());
   rig.Ticks(1, kLoud);
   EXPECT_FALSE(rig.Port.dtr || rig.Port.rts);
-  EXPECT_FALSE(rig.Vox.TxActive);
+  EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.TimerBlink.Enabled());  // still blinking
 }
 
 TEST(Mute, OffWhileKeyedPutsTheLedOutUntilTheNextTrigger) {
   TVoxRig rig;
-  rig.Vox.SquelchOn();
+  rig.Ticks(5, kLoud);  // the fifth step keys
   rig.MuteMode.MuteButtonClick();
   rig.MuteMode.MuteButtonClick();
-  EXPECT_TRUE(rig.Vox.TxActive);
+  EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_FALSE(rig.LED.On());
-  rig.Vox.SquelchOn();
+  rig.Ticks(1, kLoud);
   EXPECT_TRUE(rig.LED.On());
 }
 

@@ -50,8 +50,7 @@ void Store(const std::string& Path, const std::uint8_t* Data, std::size_t Size) 
 // A value reads back unchanged unless the reader's rules alter it.
 bool ReadsBackUnchanged(std::string_view Value) {
   if (Value.size() > TIniFile::kMaxValueLength) return false;
-  if (!Value.empty() && (Value.front() == ' ' || Value.front() == '\t' || Value.back() == ' ' ||
-                         Value.back() == '\t'))
+  if (!Value.empty() && (Value.front() == ' ' || Value.front() == '\t' || Value.back() == ' ' || Value.back() == '\t'))
     return false;
   if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
     return false;

@@ -76,7 +76,9 @@ check_udev_rule() {
 # check_service_unit UNIT --user|--system PROGRAM: systemd-analyze verify
 # accepts the unit with its /usr/bin/talmo standing for PROGRAM (the copy
 # under test), and the unit releases the transmitter after every stop and
-# restarts the service after a failure.
+# restarts the service after a failure. The system unit is confined to an
+# exposure of at most 3.0 (systemd-analyze security, offline, on the file);
+# the user unit has the confinement that needs no privileges.
 check_service_unit() {
   local unit=$1 scope=$2 program=$3 tmpdir
   [ -f "$unit" ] || { check_fail "${unit#"$CHECK_ROOT"} is not installed"; return 0; }
@@ -86,7 +88,15 @@ check_service_unit() {
   if [ "$scope" = --system ]; then
     grep -qE '^SupplementaryGroups=.*\baudio\b' "$unit" && grep -qE '^SupplementaryGroups=.*\bdialout\b' "$unit" ||
       check_fail "$(basename "$unit"): the service user is not in the groups audio and dialout"
+  else
+    local want
+    for want in NoNewPrivileges=yes 'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK' \
+                SystemCallFilter=@system-service MemoryDenyWriteExecute=yes LockPersonality=yes UMask=0077; do
+      grep -qx "$want" "$unit" || check_fail "$(basename "$unit"): no $want"
+    done
   fi
+  # Realtime scheduling stays allowed for the audio thread.
+  ! grep -q '^RestrictRealtime=yes' "$unit" || check_fail "$(basename "$unit"): realtime scheduling is forbidden"
   tmpdir=$(mktemp -d "${TMPDIR:-/tmp}/talmo-unit.XXXXXX")
   mkdir -m 700 "$tmpdir/runtime"
   sed "s|/usr/bin/talmo|$program|g" "$unit" >"$tmpdir/talmo.service"
@@ -94,6 +104,14 @@ check_service_unit() {
   if ! XDG_RUNTIME_DIR="$tmpdir/runtime" systemd-analyze verify --man=no "$scope" "$tmpdir/talmo.service" \
       >"$tmpdir/verify.log" 2>&1; then
     check_fail "systemd-analyze verify $(basename "$unit"): $(cat "$tmpdir/verify.log")"
+  fi
+  if [ "$scope" = --system ]; then
+    # --threshold counts in tenths: 30 is an exposure of 3.0.
+    if systemd-analyze security --offline=true --threshold=30 "$tmpdir/talmo.service" >"$tmpdir/security.log" 2>&1; then
+      check_note "$(basename "$unit"): $(grep -o 'exposure level.*' "$tmpdir/security.log")"
+    else
+      check_fail "systemd-analyze security $(basename "$unit"): $(tail -n 1 "$tmpdir/security.log")"
+    fi
   fi
   rm -rf "$tmpdir"
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The two install levels as a fresh machine meets them. scripts/install-deps
-# --list (what building and running need) and --list-test (what only the tests
-# need) print their packages; every one of them is a package Debian offers; the
-# run level holds nothing of the test tool chain; `make run` installs only the
-# run level and builds only the program; and the program configures and builds
-# with the tests off while GoogleTest and Google Benchmark are out of CMake's
-# reach, as on a machine that never installed the test level.
+# The install levels as a fresh machine meets them. scripts/install-deps
+# --list (what building and running need), --list-test (what only the tests
+# need) and --list-cross-arm64 (what only the arm64 build needs) print their
+# packages; every one of them is a package Debian offers; the run level holds
+# nothing of the test tool chain, neither level anything for arm64; `make run`
+# installs only the run level and builds only the program, `make cross-arm64`
+# the test and arm64 levels; and the program configures and builds with the
+# tests off while GoogleTest and Google Benchmark are out of CMake's reach, as
+# on a machine that never installed the test level.
 #   deps_levels_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -16,12 +18,13 @@ source "$here/checks.sh"  # check_fail, check_note, CHECK_FAILURES
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/talmo-deps.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-# ---- the two lists
+# ---- the lists
 "$repo/scripts/install-deps" --list >"$tmp/run" || check_fail "install-deps --list failed"
 "$repo/scripts/install-deps" --list-test >"$tmp/test" || check_fail "install-deps --list-test failed"
-for level in run test; do
+"$repo/scripts/install-deps" --list-cross-arm64 >"$tmp/cross" || check_fail "install-deps --list-cross-arm64 failed"
+for level in run test cross; do
   [ -s "$tmp/$level" ] || check_fail "the $level level lists no package"
-  bad=$(grep -Ev '^[a-z0-9][a-z0-9+.-]+$' "$tmp/$level" || true)
+  bad=$(grep -Ev '^[a-z0-9][a-z0-9+.-]+(:arm64)?$' "$tmp/$level" || true)
   [ -z "$bad" ] || check_fail "the $level level has lines that are no package names: $bad"
   dup=$(sort "$tmp/$level" | uniq -d)
   [ -z "$dup" ] || check_fail "the $level level names twice: $dup"
@@ -30,6 +33,18 @@ check_note "run level: $(wc -l <"$tmp/run") packages, test level: $(wc -l <"$tmp
 
 both=$(comm -12 <(sort "$tmp/run") <(sort "$tmp/test"))
 [ -z "$both" ] || check_fail "in both levels: $both"
+both=$(comm -12 <(sort -u "$tmp/run" "$tmp/test") <(sort "$tmp/cross"))
+[ -z "$both" ] || check_fail "in the arm64 level and another: $both"
+foreign=$(grep -E ':arm64$|crossbuild|qemu' "$tmp/run" "$tmp/test" || true)
+[ -z "$foreign" ] || check_fail "the run or test level holds arm64 packages: $foreign"
+# The arm64 level: the cross compiler, the emulator, and every library the
+# program builds against for arm64 as well.
+for p in crossbuild-essential-arm64 qemu-user-static qt6-base-dev:arm64 libgtest-dev:arm64; do
+  grep -qxF "$p" "$tmp/cross" || check_fail "the arm64 level lacks $p"
+done
+for p in $(grep -E -- '-dev$' "$tmp/run"); do
+  grep -qxF "$p:arm64" "$tmp/cross" || check_fail "the arm64 level lacks $p:arm64, which the program builds against"
+done
 
 # What only tests use: test frameworks, a second compiler, the display, window
 # manager, tray, sound server and test audio of the whole-program tests, image
@@ -50,7 +65,18 @@ else
     candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
     [ -n "$candidate" ] && [ "$candidate" != "(none)" ] || check_fail "Debian offers no package $p"
   done
-  check_note "every listed package is offered by the configured Debian sources"
+  check_note "every package of the run and test levels is offered by the configured Debian sources"
+  # The arm64 packages are known once the architecture is added (install-deps
+  # --cross-arm64 adds it); a machine that never built for arm64 has no lists.
+  if dpkg --print-foreign-architectures | grep -qx arm64; then
+    for p in $(cat "$tmp/cross"); do
+      candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+      [ -n "$candidate" ] && [ "$candidate" != "(none)" ] || check_fail "Debian offers no package $p"
+    done
+    check_note "every package of the arm64 level is offered by the configured Debian sources"
+  else
+    check_note "no arm64 package lists on this machine: the arm64 level's names are not looked up"
+  fi
 fi
 
 # ---- make run: the run level and the program only
@@ -60,6 +86,13 @@ grep -q 'scripts/install-deps *$' <<<"$plan" || check_fail "make run does not in
 ! grep -q -- '-DTALMO_TESTS=ON' <<<"$plan" || check_fail "make run switches the tests on: $plan"
 grep -q -- '--target talmo' <<<"$plan" || check_fail "make run builds more than the program: $plan"
 check_note "make run: install-deps (run level), configure, build --target talmo"
+
+# ---- make cross-arm64: the test and arm64 levels, then the arm64 build
+plan=$(make -n -C "$repo" cross-arm64 2>&1) || check_fail "make -n cross-arm64 failed: $plan"
+grep -q 'scripts/install-deps --test --cross-arm64 *$' <<<"$plan" ||
+  check_fail "make cross-arm64 does not install the test and arm64 levels: $plan"
+grep -q 'scripts/cross-arm64 ' <<<"$plan" || check_fail "make cross-arm64 does not run scripts/cross-arm64: $plan"
+check_note "make cross-arm64: install-deps --test --cross-arm64, then scripts/cross-arm64"
 
 # ---- the program without the test tool chain
 # Beside the build directory, at the same depth, so that ccache (when there is

@@ -49,8 +49,7 @@ TEST(CanvasRectangle, CoversLeftTopUpToButNotRightBottom) {
       {"clipped at the top left", -2, -2, 3, 3, {"BBP...", "BBP...", "PPP...", "......", "......"}},
       {"clipped at the bottom right", 3, 2, 9, 9, {"......", "......", "...PPP", "...PBB", "...PBB"}},
       {"entirely outside", 100, 100, 200, 200, {"......", "......", "......", "......", "......"}},
-      {"the whole int range", INT_MIN, INT_MIN, INT_MAX, INT_MAX,
-       {"BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB"}},
+      {"the whole int range", INT_MIN, INT_MIN, INT_MAX, INT_MAX, {"BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB", "BBBBBB"}},
   };
   for (const RectCase& c : cases) {
     TBitmap bitmap(6, 5);

@@ -1,20 +1,24 @@
 // The serial port component on pseudo-terminals: opening, line settings, name
 // resolution, exclusive use, line changes, hang-up-on-close and one-update settings.
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <tuple>
-#include <termios.h>
 
 #include "platform/ComPort.h"
 #include "platform/SerialLineSpeed.h"
 #include "platform/SerialTermios.h"
+#include "support/Emulation.h"
 #include "support/OpenWatch.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
 
 namespace {
+
+// qemu-user 7.2 refuses the ioctls that set and read any rate (TCSETS2, TCGETS2).
+constexpr const char* kNoLineSpeed = "the emulator has no TCGETS2/TCSETS2, which set and read the line speed";
 
 struct termios SlaveTermios(const TPseudoTerminal& Pty) {
   struct termios tio {};
@@ -54,6 +58,7 @@ TEST(ComPort, OpensAPseudoTerminalRawEightNoneOneWithHangUpOnClose) {
   EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
   EXPECT_NE(tio.c_cflag & HUPCL, 0u);
   EXPECT_NE(tio.c_cflag & CLOCAL, 0u);
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   EXPECT_EQ(LineSpeed(pty.MasterFd()), 9600);
 }
 
@@ -70,10 +75,14 @@ TEST(ComPort, RawLineCarriesTheFramingAndFlowControl) {
     tcflag_t IFlags;  // of IXON | IXOFF
   } cases[] = {
       {"8N1", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prNone, false, false, CS8, 0},
-      {"7E2", TDataBits::dbSeven, TStopBits::sbTwoStopBits, TParityBits::prEven, false, false, CS7 | CSTOPB | PARENB, 0},
-      {"6O1 hardware", TDataBits::dbSix, TStopBits::sbOneStopBit, TParityBits::prOdd, true, false, CS6 | PARENB | PARODD | CRTSCTS, 0},
-      {"5, space, 1.5", TDataBits::dbFive, TStopBits::sbOne5StopBits, TParityBits::prSpace, false, false, CS5 | CSTOPB | PARENB | CMSPAR, 0},
-      {"8, mark, software", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prMark, false, true, CS8 | PARENB | PARODD | CMSPAR, IXON | IXOFF},
+      {"7E2", TDataBits::dbSeven, TStopBits::sbTwoStopBits, TParityBits::prEven, false, false, CS7 | CSTOPB | PARENB,
+       0},
+      {"6O1 hardware", TDataBits::dbSix, TStopBits::sbOneStopBit, TParityBits::prOdd, true, false,
+       CS6 | PARENB | PARODD | CRTSCTS, 0},
+      {"5, space, 1.5", TDataBits::dbFive, TStopBits::sbOne5StopBits, TParityBits::prSpace, false, false,
+       CS5 | CSTOPB | PARENB | CMSPAR, 0},
+      {"8, mark, software", TDataBits::dbEight, TStopBits::sbOneStopBit, TParityBits::prMark, false, true,
+       CS8 | PARENB | PARODD | CMSPAR, IXON | IXOFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -94,6 +103,7 @@ TEST(ComPort, RawLineCarriesTheFramingAndFlowControl) {
 }
 
 TEST(ComPort, AppliesRateStopBitsAndFlowControlToTheOpenPort) {
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   using enum TBaudRate;
   const struct {
     TBaudRate Rate;
@@ -129,6 +139,7 @@ TEST(ComPort, AppliesRateStopBitsAndFlowControlToTheOpenPort) {
 }
 
 TEST(ComPort, ACustomRateKeepsTheRateTheDeviceHas) {
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   TPseudoTerminal pty;
   TComPort port;
   port.SetPort(pty.SlavePath());
@@ -153,8 +164,8 @@ TEST(ComPort, ALineChangeThePseudoTerminalRefusesSaysWhichLineOnWhichPortAndWhy)
       (port.*change)(onOff);
       ADD_FAILURE() << "a refused line change raised nothing";
     } catch (const EComPort& error) {
-      EXPECT_EQ(std::string(error.what()),
-                std::string("Cannot set ") + line + " on " + pty.SlavePath() + ": Inappropriate ioctl for device (error 25)");
+      EXPECT_EQ(std::string(error.what()), std::string("Cannot set ") + line + " on " + pty.SlavePath() +
+                                               ": Inappropriate ioctl for device (error 25)");
       EXPECT_EQ(error.Code(), ENOTTY);
     }
     EXPECT_TRUE(port.Connected());
@@ -332,7 +343,7 @@ TEST(ComPort, FlowControlSetsRtsHandlingAndLeavesDtrAlone) {
 TEST(ComPort, ApplySettingsOnAClosedPortOnlyStores) {
   TPseudoTerminal pty;
   TComPort port;
-  const TComPort::TSettings wanted{pty.SlavePath(), TBaudRate::br19200, TDataBits::dbSeven,
+  const TComPort::TSettings wanted{pty.SlavePath(),          TBaudRate::br19200, TDataBits::dbSeven,
                                    TStopBits::sbTwoStopBits, TParityBits::prOdd, TFlowControl::fcHardware};
   port.ApplySettings(wanted);
   EXPECT_FALSE(port.Connected());
@@ -358,6 +369,7 @@ TEST(ComPort, ApplySettingsWithANewNameClosesAndOpensTheNewPort) {
   ASSERT_TRUE(port.Connected());
   EXPECT_EQ(oldWatch.Take().Closes, 1);
   EXPECT_EQ(newWatch.Take().Opens, 1);
+  SKIP_UNDER_EMULATOR(kNoLineSpeed);
   EXPECT_EQ(LineSpeed(newPty.MasterFd()), 4800);
 
   TComPort other;  // the old port is free again

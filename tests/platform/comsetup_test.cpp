@@ -1,11 +1,11 @@
 // The serial setup dialog: its lists, what "OK" and "Cancel" do to the port, and
 // the port list found without opening any port.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "platform/ComSetupDialog.h"
 #include "support/OpenWatch.h"
@@ -97,7 +97,7 @@ TEST(ComSetupDialog, EachListOpensOnTheCurrentValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Current.Port);
     TComSetupDialog dialog(c.Current, c.Ports);
-    const QStringList shown = {dialog.PortList()->currentText(),   dialog.BaudRateList()->currentText(),
+    const QStringList shown = {dialog.PortList()->currentText(),     dialog.BaudRateList()->currentText(),
                                dialog.DataBitsList()->currentText(), dialog.StopBitsList()->currentText(),
                                dialog.ParityList()->currentText(),   dialog.FlowControlList()->currentText()};
     EXPECT_EQ(shown, c.Shown);
@@ -165,8 +165,7 @@ TEST(ComSetupDialog, ANewNameThatCannotOpenRaisesAndLeavesThePortClosed) {
   port.SetDeviceFolder(emptyDevices.Path().string());
   port.SetPort(pty.SlavePath());
   port.Open();
-  EXPECT_THROW(ShowComSetupDialog(port, nullptr, {}, Choose({{&TComSetupDialog::PortList, "COM3"}}, true)),
-               EComPort);
+  EXPECT_THROW(ShowComSetupDialog(port, nullptr, {}, Choose({{&TComSetupDialog::PortList, "COM3"}}, true)), EComPort);
   EXPECT_FALSE(port.Connected());
   EXPECT_EQ(port.Port(), "COM3");
 }

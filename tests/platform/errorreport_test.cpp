@@ -18,7 +18,8 @@ class ErrorReport : public testing::Test {
 
 TEST_F(ErrorReport, HandlerErrorShowsOneErrorBoxCaptionedWithTitleAndProgramGoesOn) {
   bool after = false;
-  RunHandler([] { throw std::runtime_error("Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)"); });
+  RunHandler(
+      [] { throw std::runtime_error("Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)"); });
   RunHandler([&] { after = true; });
 
   ASSERT_EQ(dialogs.shown.size(), 1u);

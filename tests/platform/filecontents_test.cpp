@@ -4,8 +4,8 @@
 #include "platform/FileContents.h"
 #include "support/ScratchFolder.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -28,7 +28,7 @@ std::set<std::string> Tree(const TScratchFolder& Folder) {
 struct TLinkCase {
   const char* Name;
   std::vector<std::pair<std::string, std::string>> Links;  // link, what it points to ("@" = the folder)
-  std::string Target;                                     // the file that must get the text
+  std::string Target;                                      // the file that must get the text
   bool TargetExists;
 };
 
@@ -37,7 +37,9 @@ TEST(ReplaceFileAtomically, WritesThroughSymbolicLinksToTheirTarget) {
       {"relative link in the same folder", {{"TALMO.INI", "real.ini"}}, "real.ini", true},
       {"absolute link into another folder", {{"TALMO.INI", "@data/real.ini"}}, "data/real.ini", true},
       {"chain of relative links across folders",
-       {{"TALMO.INI", "conf/second"}, {"conf/second", "../data/real.ini"}}, "data/real.ini", true},
+       {{"TALMO.INI", "conf/second"}, {"conf/second", "../data/real.ini"}},
+       "data/real.ini",
+       true},
       {"link through a linked folder", {{"TALMO.INI", "alias/real.ini"}, {"alias", "data"}}, "data/real.ini", true},
       {"link to a file not made yet", {{"TALMO.INI", "data/new.ini"}}, "data/new.ini", false},
   };
@@ -66,8 +68,8 @@ TEST(ReplaceFileAtomically, WritesThroughSymbolicLinksToTheirTarget) {
 TEST(ReplaceFileAtomically, ALinkThatLeadsNowhereFailsAndStays) {
   const std::vector<std::pair<std::string, std::string>> Cases[] = {
       {{"TALMO.INI", "second"}, {"second", "TALMO.INI"}},  // a loop
-      {{"TALMO.INI", "TALMO.INI"}},                         // a link to itself
-      {{"TALMO.INI", "missing/real.ini"}},                  // into a folder that is not there
+      {{"TALMO.INI", "TALMO.INI"}},                        // a link to itself
+      {{"TALMO.INI", "missing/real.ini"}},                 // into a folder that is not there
   };
   for (const auto& Links : Cases) {
     SCOPED_TRACE(Links.front().second);
@@ -89,10 +91,10 @@ TEST(ReplaceFileAtomically, RemovesOnlyItsOwnLeftoversOfThatFile) {
   PutFileText(Path, "old");
   const std::vector<std::string> Leftovers = {"TALMO.INI.tmp123-4", "TALMO.INI.tmp99999-0", "TALMO.INI.tmp1-18"};
   for (const std::string& Name : Leftovers) PutFileText(Folder / Name, "leftover");
-  const std::vector<std::string> Others = {
-      "TALMO.INI.tmp",       "TALMO.INI.tmp12-",       "TALMO.INI.tmp-3", "TALMO.INI.tmpx-1",
-      "TALMO.INI.tmp1-2.bak", "TALMO.INI.tmp1-2-3",    "TALMO.INI.bak",   "OTHER.INI.tmp1-2",
-      "talmo.ini.tmp1-2",    "XTALMO.INI.tmp1-2",     "TALMO.INI.tmp 1-2"};
+  const std::vector<std::string> Others = {"TALMO.INI.tmp",     "TALMO.INI.tmp12-",     "TALMO.INI.tmp-3",
+                                           "TALMO.INI.tmpx-1",  "TALMO.INI.tmp1-2.bak", "TALMO.INI.tmp1-2-3",
+                                           "TALMO.INI.bak",     "OTHER.INI.tmp1-2",     "talmo.ini.tmp1-2",
+                                           "XTALMO.INI.tmp1-2", "TALMO.INI.tmp 1-2"};
   for (const std::string& Name : Others) PutFileText(Folder / Name, "kept");
   // Of the writer's pattern, but no regular file: a folder, and a link to a file.
   fs::create_directory(Folder / "TALMO.INI.tmp5-6");

@@ -76,10 +76,10 @@ struct TWriteCase {
 
 TEST(IniFileWrite, ChangesOnlyTheLineOfTheKey) {
   const TWriteCase Cases[] = {
-      {"replace in place, other lines and LF ends kept", "; note\n[A]\nK=1\n\n[S]\nK=old\nL=2\n[B]\r\n",
-       "S", "K", "new", "; note\n[A]\nK=1\n\n[S]\nK=new\nL=2\n[B]\r\n"},
-      {"replace keeps the name's spelling and the blanks before the value", "[s]\r\n gain = 7  \r\n",
-       "S", "GAIN", "8", "[s]\r\n gain = 8\r\n"},
+      {"replace in place, other lines and LF ends kept", "; note\n[A]\nK=1\n\n[S]\nK=old\nL=2\n[B]\r\n", "S", "K",
+       "new", "; note\n[A]\nK=1\n\n[S]\nK=new\nL=2\n[B]\r\n"},
+      {"replace keeps the name's spelling and the blanks before the value", "[s]\r\n gain = 7  \r\n", "S", "GAIN", "8",
+       "[s]\r\n gain = 8\r\n"},
       {"a value with blanks of its own replaces those before the old one", "[S]\nK =  7\n", "S", "K", " 8",
        "[S]\nK = 8\n"},
       {"add key after the section's last key", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "S", "K", "v",
@@ -129,8 +129,13 @@ TEST(IniFileWrite, FailureRaisesTheWritersErrorAndKeepsTheOldFile) {
   const std::string FolderInstead = Folder / "TALMO.INI";
   std::filesystem::create_directory(FolderInstead);
   PutFileText(FolderInstead + "/inside", "kept");
+  // Read-only in a writable folder: honoured for root too, who passes every
+  // permission check but not a file without any write bit.
+  const std::string ReadOnly = Folder / "READONLY.INI";
+  PutFileText(ReadOnly, "[S]\r\nK=old\r\n");
+  ASSERT_EQ(::chmod(ReadOnly.c_str(), 0444), 0);
 
-  for (const std::string& Path : {UnderRegularFile, FolderInstead}) {
+  for (const std::string& Path : {UnderRegularFile, FolderInstead, ReadOnly}) {
     SCOPED_TRACE(Path);
     try {
       TIniFile(Path).WriteString("S", "K", "v");
@@ -147,7 +152,9 @@ TEST(IniFileWrite, FailureRaisesTheWritersErrorAndKeepsTheOldFile) {
   }
   EXPECT_EQ(FileText(Regular), "not a folder");
   EXPECT_EQ(FileText(FolderInstead + "/inside"), "kept");
-  EXPECT_EQ(EntriesIn(Folder), 2u);
+  EXPECT_EQ(FileText(ReadOnly), "[S]\r\nK=old\r\n");
+  EXPECT_EQ(std::filesystem::status(ReadOnly).permissions(), std::filesystem::perms(0444));
+  EXPECT_EQ(EntriesIn(Folder), 3u);
 }
 
 TEST(IniFileWrite, ReadsBackWhatItWrote) {
@@ -179,9 +186,9 @@ std::vector<TLineEndCase> LineEndCases() {
   const std::string Before = "; my radio\n[SETTINGS]\nCOMPORT=COM3\nGAIN = 20\n\n[OTHER]\nX='1'\n";
   const std::string After =
       "; my radio\n[SETTINGS]\nCOMPORT=COM3\nGAIN = 30\nDELAY=7\n\n[OTHER]\nX=2\n[PTT]\nLINE=DTR\n";
-  const std::vector<TRead> Reads = {{"SETTINGS", "COMPORT", "COM3"}, {"SETTINGS", "GAIN", "20"},
-                                    {"OTHER", "X", "1"},              {"SETTINGS", "X", "default"},
-                                    {"OTHER", "COMPORT", "default"},  {"PTT", "LINE", "default"}};
+  const std::vector<TRead> Reads = {
+      {"SETTINGS", "COMPORT", "COM3"}, {"SETTINGS", "GAIN", "20"},      {"OTHER", "X", "1"},
+      {"SETTINGS", "X", "default"},    {"OTHER", "COMPORT", "default"}, {"PTT", "LINE", "default"}};
   const std::vector<TIniEntry> Writes = {
       {"SETTINGS", "GAIN", "30"}, {"SETTINGS", "DELAY", "7"}, {"OTHER", "X", "2"}, {"PTT", "LINE", "DTR"}};
   std::vector<TLineEndCase> Cases;

@@ -37,7 +37,7 @@ TEST_P(SignalPipeEnds, ASignalReachesTheCallbackOnceInsideTheEventLoop) {
   EXPECT_EQ(received.threads.front(), std::this_thread::get_id());
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminationSignals, SignalPipeEnds, testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(TerminationSignals, SignalPipeEnds, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(SignalPipe, ASignalTakenByAnotherThreadIsHandledOnTheEventLoopThread) {

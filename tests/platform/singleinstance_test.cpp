@@ -1,15 +1,17 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "support/ChildProcess.h"
 #include "support/EventLoopWait.h"
@@ -187,20 +189,128 @@ TEST_F(SingleInstance, TheClaimLivesInTheUsersRuntimeFolder) {
   EXPECT_TRUE(FileExists(instance.LockPath()));
 }
 
-TEST_F(SingleInstance, WithoutARuntimeFolderAPrivateOneInTheTemporaryFolderServes) {
-  TScopedEnv runtimeDir("XDG_RUNTIME_DIR", nullptr);
-  TScopedEnv temporary("TMPDIR", runtime.Path().c_str());
-  const std::string folder = runtime / ("talmo-" + std::to_string(getuid()));
-  {
-    TSingleInstance instance(settings);
-    EXPECT_EQ(instance.LockPath().rfind(folder + "/", 0), 0u) << instance.LockPath();
-    EXPECT_TRUE(instance.Acquire());
-  }
-  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+// What is where the lock would be kept.
+enum class TPlace { kNothing, kPrivateFolder, kFile, kOpenFolder, kLink, kUnwritableFolder };
 
-  // One that others may write to could hold a faked claim: refused.
-  std::filesystem::permissions(folder, std::filesystem::perms::all);
-  EXPECT_THROW(TSingleInstance{settings}, std::system_error);
+void Put(const std::string& path, TPlace place, const std::string& elsewhere) {
+  namespace fs = std::filesystem;
+  switch (place) {
+    case TPlace::kNothing: return;
+    case TPlace::kPrivateFolder:
+      fs::create_directories(path);
+      fs::permissions(path, fs::perms::owner_all);
+      return;
+    case TPlace::kFile: PutFileText(path, ""); return;
+    case TPlace::kOpenFolder:
+      fs::create_directories(path);
+      fs::permissions(path, fs::perms::all);
+      return;
+    case TPlace::kLink: fs::create_directory_symlink(elsewhere, path); return;  // to a private folder
+    case TPlace::kUnwritableFolder:
+      fs::create_directories(path);
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec);
+      return;
+  }
 }
+
+struct TPlaceCase {
+  const char* name;
+  TPlace runtime;      // $XDG_RUNTIME_DIR; kNothing: unset
+  TPlace cache;        // ~/.cache/talmo
+  const char* keptIn;  // "runtime", "cache" or "" (no guard)
+  const char* notice;  // "runtime" and "cache" stand for the two folders
+};
+
+void PrintTo(const TPlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class SingleInstancePlaces : public SingleInstance, public testing::WithParamInterface<TPlaceCase> {};
+
+// Root may write anywhere: an unwritable folder is one for nobody, who then owns the folders.
+constexpr uid_t kNobody = 65534;
+
+TEST_P(SingleInstancePlaces, TheLockIsKeptOnlyWhereNoOtherUserCanReachAndTheProgramNeverStops) {
+  const TPlaceCase& c = GetParam();
+  TScratchFolder home;
+  TScratchFolder elsewhere;
+  const std::string runtimeFolder = runtime / "run";
+  const std::string cacheFolder = home / ".cache/talmo";
+  std::filesystem::create_directories(home / ".cache");
+  Put(runtimeFolder, c.runtime, elsewhere.Path());
+  Put(cacheFolder, c.cache, elsewhere.Path());
+  const bool asNobody =
+      ::geteuid() == 0 && (c.runtime == TPlace::kUnwritableFolder || c.cache == TPlace::kUnwritableFolder);
+  if (asNobody) {
+    for (const std::string& folder : {runtime.Path(), runtimeFolder, home.Path(), home / ".cache", cacheFolder})
+      if (FileExists(folder)) {
+        ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0) << folder;
+      }
+    ASSERT_EQ(::chmod(files.Path().c_str(), 0755), 0);
+  }
+  auto named = [&](std::string text) {
+    for (const auto& [word, folder] :
+         {std::pair<std::string, std::string>{"runtime", runtimeFolder}, {"cache", cacheFolder}})
+      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + folder.size()))
+        text.replace(at, word.size(), folder);
+    return text;
+  };
+  const std::string keptIn = named(c.keptIn);
+  const std::string notice = named(c.notice);
+
+  // In a child: the environment, the user and the claims are its own.
+  const TChildEnd end = RunInChild([&] {
+    if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(10);
+    if (c.runtime == TPlace::kNothing)
+      ::unsetenv("XDG_RUNTIME_DIR");
+    else
+      ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+    ::setenv("HOME", home.Path().c_str(), 1);
+    TSingleInstance first(settings);
+    TSingleInstance second(settings);
+    int failures = 0;
+    auto check = [&failures](bool ok, const std::string& what) {
+      if (!ok) std::fprintf(stderr, "%s\n", what.c_str()), ++failures;
+    };
+    check(first.Notice() == notice, "notice: " + first.Notice());
+    check(first.Acquire(), "the first start was refused");
+    check(first.Listen([] {}), "the holder cannot listen: " + first.Notice());
+    if (keptIn.empty()) {
+      check(!first.Guarded() && first.LockPath().empty(), "a lock at " + first.LockPath());
+      check(second.Acquire(), "without a guard nobody is refused");
+    } else {
+      check(first.LockPath().rfind(keptIn + "/", 0) == 0, "the lock is at " + first.LockPath());
+      check(!second.Acquire(), "the second start was not refused");
+    }
+    _exit(failures);
+  });
+  EXPECT_TRUE(end.exited && end.status == 0) << end.Describe();
+  if (c.cache == TPlace::kNothing && std::string(c.keptIn) == "cache") {
+    EXPECT_EQ(std::filesystem::status(cacheFolder).permissions(), std::filesystem::perms::owner_all);
+  }
+}
+
+const TPlaceCase kPlaces[] = {
+    {"TheRuntimeFolder", TPlace::kPrivateFolder, TPlace::kNothing, "runtime", ""},
+    {"NoRuntimeFolderTheCacheIsMade", TPlace::kNothing, TPlace::kNothing, "cache", ""},
+    {"NoRuntimeFolderTheCacheIsThere", TPlace::kNothing, TPlace::kPrivateFolder, "cache", ""},
+    {"TheCacheIsAFile", TPlace::kNothing, TPlace::kFile, "",
+     "running without the one-instance lock (a second start on the same settings file is not refused): "
+     "cache (it is not a folder) cannot be used"},
+    {"TheCacheIsOpenToAll", TPlace::kNothing, TPlace::kOpenFolder, "",
+     "running without the one-instance lock (a second start on the same settings file is not refused): "
+     "cache (others may use it, mode 0777) cannot be used"},
+    {"TheCacheIsALink", TPlace::kNothing, TPlace::kLink, "",
+     "running without the one-instance lock (a second start on the same settings file is not refused): "
+     "cache (it is a symbolic link) cannot be used"},
+    {"TheRuntimeFolderIsOpenToAll", TPlace::kOpenFolder, TPlace::kNothing, "cache",
+     "the one-instance lock is kept in cache, as runtime (others may use it, mode 0777) cannot be used"},
+    {"TheRuntimeFolderIsUnwritable", TPlace::kUnwritableFolder, TPlace::kNothing, "cache",
+     "the one-instance lock is kept in cache, as runtime (Permission denied) cannot be used"},
+    {"NeitherCanBeUsed", TPlace::kFile, TPlace::kUnwritableFolder, "",
+     "running without the one-instance lock (a second start on the same settings file is not refused): "
+     "neither runtime (it is not a folder) nor cache (Permission denied) can be used"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, SingleInstancePlaces, testing::ValuesIn(kPlaces),
+                         [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,14 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"IntervalZeroNeverTicks", 0, true, 0, kNoChange, {}},
         TimerCase{"SameEnabledDoesNothing", 30, true, 20, [](TTimer& t) { t.SetEnabled(true); }, {30, 60, 90}},
         TimerCase{"SameIntervalDoesNothing", 30, true, 20, [](TTimer& t) { t.SetInterval(30); }, {30, 60, 90}},
-        TimerCase{"NewIntervalStartsFullPeriodFromChange", 30, true, 20,
-                  [](TTimer& t) { t.SetInterval(25); }, {45, 70, 95}},
-        TimerCase{"DisableThenEnableRestartsPeriod", 30, true, 20,
-                  [](TTimer& t) { t.SetEnabled(false); t.SetEnabled(true); }, {50, 80}},
+        TimerCase{
+            "NewIntervalStartsFullPeriodFromChange", 30, true, 20, [](TTimer& t) { t.SetInterval(25); }, {45, 70, 95}},
+        TimerCase{"DisableThenEnableRestartsPeriod",
+                  30,
+                  true,
+                  20,
+                  [](TTimer& t) {
+                    t.SetEnabled(false);
+                    t.SetEnabled(true);
+                  },
+                  {50, 80}},
         TimerCase{"EnablingStartsFromThen", 30, false, 15, [](TTimer& t) { t.SetEnabled(true); }, {45, 75}},
         TimerCase{"IntervalZeroWhileRunningStops", 30, true, 40, [](TTimer& t) { t.SetInterval(0); }, {30}},
-        TimerCase{"EnabledWithIntervalZeroStaysSilent", 0, false, 10,
-                  [](TTimer& t) { t.SetEnabled(true); }, {}}),
+        TimerCase{"EnabledWithIntervalZeroStaysSilent", 0, false, 10, [](TTimer& t) { t.SetEnabled(true); }, {}}),
     [](const testing::TestParamInfo<TimerCase>& info) { return info.param.name; });
 
 }  // namespace

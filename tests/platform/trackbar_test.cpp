@@ -35,7 +35,8 @@ TEST(TrackBar, PositionStaysInItsRangeAndTheChangeHandlerRunsOnlyOnRealChanges) 
 
 // The bar as drawn, and what of it has the selection's colour.
 struct TDrawn {
-  explicit TDrawn(TTrackBar& bar) : image(bar.grab().toImage()), colour(bar.palette().color(QPalette::Highlight).rgb()) {}
+  explicit TDrawn(TTrackBar& bar)
+      : image(bar.grab().toImage()), colour(bar.palette().color(QPalette::Highlight).rgb()) {}
   bool Marked(int x, int y) const { return image.pixel(x, y) == colour; }
   // Rows of column x in [top, bottom) that have the selection's colour.
   int MarkedRows(int x, int top, int bottom) const {

@@ -3,21 +3,22 @@
 // to play a frozen rig. Waits poll the state with generous bounds; nothing
 // here asserts how fast anything is.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
+#include <ostream>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "ptt/CatOutput.h"
 #include "support/ChildProcess.h"
@@ -60,25 +61,35 @@ int FreeLoopbackPort() {
 class TRigServer {
  public:
   explicit TRigServer(int port)
-      : FPort(port), FProcess([port = std::to_string(port)] {
+      : port_(port), FProcess([port = std::to_string(port)] {
           ::prctl(PR_SET_PDEATHSIG, SIGKILL);
           const int null = ::open("/dev/null", O_WRONLY);
           ::dup2(null, STDOUT_FILENO);
           ::dup2(null, STDERR_FILENO);
           ::execl(TALMO_RIGCTLD, "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port.c_str(), nullptr);
         }) {
-    // Listening is not enough: it must answer.
-    if (!WaitFor([&] { return Ptt() == "0"; }, 20s))
+    // Listening is not enough: it must answer (a client may have keyed it already).
+    if (!WaitFor(
+            [&] {
+              const std::string ptt = Ptt();
+              return ptt == "0" || ptt == "1";
+            },
+            20s))
       throw std::runtime_error("rigctld does not answer on port " + std::to_string(port));
   }
 
   void Freeze() { FProcess.Kill(SIGSTOP); }
   void Thaw() { FProcess.Kill(SIGCONT); }
+  // PTT off from another client, as the rig's own controls would.
+  void TakePttOff() const { Rigctl("T 0"); }
 
   // What rigctl reads from the rig: "1" keyed, "0" not.
-  std::string Ptt() const {
+  std::string Ptt() const { return Rigctl("t"); }
+
+ private:
+  std::string Rigctl(const std::string& commands) const {
     const std::string command =
-        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(FPort) + " t 2>/dev/null";
+        std::string(TALMO_RIGCTL) + " -m 2 -r 127.0.0.1:" + std::to_string(port_) + " " + commands + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     if (!pipe) return "<rigctl failed>";
     std::string text;
@@ -88,14 +99,13 @@ class TRigServer {
     return text;
   }
 
- private:
-  const int FPort;
+  const int port_;
   TChild FProcess;  // killed (stopped or not) and reaped when the server goes
 };
 
 class CatOutput : public testing::Test {
  protected:
-  std::string Address() const { return "127.0.0.1:" + std::to_string(FPort); }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   bool WaitForState(TCatOutput& output, TState state, std::chrono::seconds limit = 30s) {
     return WaitFor([&] { return output.State() == state; }, limit);
   }
@@ -108,7 +118,7 @@ class CatOutput : public testing::Test {
     return output;
   }
 
-  const int FPort = FreeLoopbackPort();
+  const int port_ = FreeLoopbackPort();
 };
 
 // Seen with Hamlib 4.5: the first rig of a process waits for an answer far
@@ -116,7 +126,7 @@ class CatOutput : public testing::Test {
 // test, first in the file, sees the output's own patience run out, and the
 // later frozen-rig test sees Hamlib's time-out; both count as not responding.
 TEST_F(CatOutput, AFrozenRigIsReportedOnceAndComesBackByItself) {
-  TRigServer server(FPort);
+  TRigServer server(port_);
   const auto output = KeyedOutput();
   ASSERT_EQ(output->State(), TState::kKeyed);
 
@@ -142,7 +152,7 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   // must come back.
   const std::string oldNumeric = std::setlocale(LC_NUMERIC, nullptr);
   ASSERT_NE(std::setlocale(LC_NUMERIC, "C.UTF-8"), nullptr);
-  TRigServer server(FPort);
+  TRigServer server(port_);
   // The settings always carry a rate; a rig on the network takes no notice of it.
   TCatOutput output(2, Address(), 9600);
   output.Open();
@@ -156,12 +166,19 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
   ASSERT_TRUE(WaitForState(output, TState::kIdle)) << output.Failure();
   EXPECT_EQ(server.Ptt(), "0");
 
-  // The newest wish wins.
+  // The newest wish wins. The worker may pass through the older wishes on the
+  // way, so the rig is read until it settles (a bound for a loaded machine).
   output.SetKeyed(true);
   output.SetKeyed(false);
   output.SetKeyed(true);
   ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
-  EXPECT_EQ(server.Ptt(), "1");
+  std::string ptt = server.Ptt();
+  for (int look = 0; look < 100 && ptt != "1"; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ptt = server.Ptt();
+  }
+  EXPECT_EQ(ptt, "1");
+  EXPECT_EQ(output.State(), TState::kKeyed);
   EXPECT_EQ(output.Failure(), "");
 
   output.Close();
@@ -174,7 +191,7 @@ TEST_F(CatOutput, KeysAndReleasesTheRig) {
 // Ending with a frozen rig may not hang: the output goes after a bounded wait,
 // and its worker takes PTT off by itself once the rig answers again.
 TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
-  TRigServer server(FPort);
+  TRigServer server(port_);
   auto output = KeyedOutput();
   ASSERT_EQ(output->State(), TState::kKeyed);
   server.Freeze();
@@ -182,6 +199,57 @@ TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
   server.Thaw();
   EXPECT_TRUE(WaitFor([&] { return server.Ptt() == "0"; }, 90s));
 }
+
+// While keyed the rig is told PTT on again every second: a rig that lost it
+// is keyed again, on a new connection if the old one went with the server.
+// Meanwhile the output is unavailable with one reason throughout, so the
+// loss is reported once; the release after it reaches the rig.
+struct TPttLoss {
+  const char* name;
+  bool connectionLost;
+  std::function<void(std::unique_ptr<TRigServer>&)> lose;
+};
+
+void PrintTo(const TPttLoss& loss, std::ostream* out) { *out << loss.name; }
+
+class CatOutputLosingPtt : public CatOutput, public testing::WithParamInterface<TPttLoss> {};
+
+TEST_P(CatOutputLosingPtt, IsKeyedAgainAndReleasedAfter) {
+  auto server = std::make_unique<TRigServer>(port_);
+  const auto output = KeyedOutput();
+  ASSERT_EQ(server->Ptt(), "1");
+
+  GetParam().lose(server);
+  if (GetParam().connectionLost) {
+    ASSERT_TRUE(WaitForState(*output, TState::kUnavailable));
+    const std::string reason = output->Failure();
+    EXPECT_NE(reason, "");
+    // Reconnection attempts fail while the server is away: still one reason.
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(20ms);
+      ASSERT_EQ(output->State(), TState::kUnavailable);
+      ASSERT_EQ(output->Failure(), reason);
+    }
+    server = std::make_unique<TRigServer>(port_);
+  }
+  EXPECT_TRUE(WaitFor([&] { return server->Ptt() == "1"; }, 30s)) << output->Failure();
+  ASSERT_TRUE(WaitForState(*output, TState::kKeyed)) << output->Failure();
+  EXPECT_EQ(output->Failure(), "");
+
+  output->SetKeyed(false);
+  ASSERT_TRUE(WaitForState(*output, TState::kIdle)) << output->Failure();
+  EXPECT_EQ(server->Ptt(), "0");
+  // Idle stays idle: nothing keys it again.
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(server->Ptt(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, CatOutputLosingPtt,
+                         testing::Values(TPttLoss{"AnotherClientTakesPttOff", false,
+                                                  [](std::unique_ptr<TRigServer>& server) { server->TakePttOff(); }},
+                                         TPttLoss{"TheServerRestarts", true,
+                                                  [](std::unique_ptr<TRigServer>& server) { server.reset(); }}),
+                         [](const testing::TestParamInfo<TPttLoss>& info) { return std::string(info.param.name); });
 
 TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
   TCatOutput output(2, Address(), 0);
@@ -195,7 +263,7 @@ TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
   EXPECT_NE(output.Failure(), "");
   output.SetKeyed(true);
 
-  TRigServer server(FPort);
+  TRigServer server(port_);
   output.Retry();
   ASSERT_TRUE(WaitForState(output, TState::kKeyed)) << output.Failure();
   EXPECT_EQ(output.Failure(), "");

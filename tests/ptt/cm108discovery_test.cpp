@@ -1,17 +1,17 @@
 // Finding the CM108 HID node from the capture card: libudev reads a made-up
 // sysfs (a umockdev test bed) with USB sound interfaces, their cards and their
 // HID sides, next to devices that must be left out.
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <string>
 #include <umockdev.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
-#include "ptt/Cm108Discovery.h"
 #include "engine/KeyingOutput.h"
+#include "ptt/Cm108Discovery.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ class TSysfs {
       const std::string interface = std::string(g.Usb) + ":1.0", card = std::string("card") + g.Card;
       gchar* audio = umockdev_testbed_add_device(FBed, "usb", interface.c_str(), usb, nullptr, "DEVTYPE",
                                                  "usb_interface", nullptr);
-      g_free(umockdev_testbed_add_device(FBed, "sound", card.c_str(), audio, "number", g.Card, "id", g.CardId,
-                                         nullptr, nullptr));
+      g_free(umockdev_testbed_add_device(FBed, "sound", card.c_str(), audio, "number", g.Card, "id", g.CardId, nullptr,
+                                         nullptr));
       g_free(audio);
     }
     if (g.Hidraw) {

@@ -1,15 +1,15 @@
 // The CM108 GPIO output: the reports it writes for key and release on each
 // pin, idle first and last, and how a device that fails is reported and
 // brought back. A plain file or a FIFO stands in for the hidraw node.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ptt/Cm108Output.h"
 #include "support/ScratchFolder.h"
@@ -24,7 +24,8 @@ std::string Report(unsigned data, unsigned mask) {
 
 std::string Hex(const std::string& bytes) {
   std::string text;
-  for (unsigned char b : bytes) text += (text.empty() ? "" : " ") + std::string{"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
+  for (unsigned char b : bytes)
+    text += (text.empty() ? "" : " ") + std::string{"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
   return text;
 }
 

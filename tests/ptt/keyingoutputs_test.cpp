@@ -1,17 +1,17 @@
 // The keying outputs without the modem-line interposer: a Linux pseudo-terminal
 // refuses every line change, which shows how failures are reported and retried.
 // The outputs the factory makes, and the watch-only output.
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 
+#include "PortOnPty.h"
 #include "platform/ComPort.h"
 #include "ptt/KeyingOutputFactory.h"
 #include "ptt/SerialLinesOutput.h"
 #include "support/OpenWatch.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
-#include "PortOnPty.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string NameOf(const std::string& Path) { return std::filesystem::path(Path)
 
 // The adapter is named by its stable link, which follows it to a new device
 // when it is plugged in again.
-TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameNameAgain) {
+TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameNameAgainButIsNotBackWhileRefused) {
   TPseudoTerminal pty, replugged;
   TPortTestFolder folder;
   const std::string byId = "serial/by-id/usb-Talmo_Cable-if00-port0";
@@ -37,8 +37,8 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
 
   output.SetKeyed(true);
   EXPECT_EQ(output.State(), TState::kUnavailable);
-  EXPECT_EQ(output.Failure(), "Cannot set DTR on " + (folder.Path() / byId).string() +
-                                  ": Inappropriate ioctl for device (error 25)");
+  EXPECT_EQ(output.Failure(),
+            "Cannot set DTR on " + (folder.Path() / byId).string() + ": Inappropriate ioctl for device (error 25)");
   output.SetKeyed(true);  // no new attempt until Retry
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_EQ(output.Describe(), NameOf(pty.SlavePath()) + ": DTR keys, RTS keys \u2014 not available");
@@ -51,14 +51,18 @@ TEST(SerialLinesOutput, ARefusedLineChangeIsAFailureInWordsAndRetryOpensTheSameN
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos);
 
+  // Idle asked for, and the name leads to another device that refuses too:
+  // opening it is not enough to be back, the idle levels must be taken.
   output.SetKeyed(false);
   std::filesystem::remove(folder.Path() / byId);
   folder.Symlink(byId, replugged.SlavePath());
+  TOpenWatch replugWatch({replugged.SlavePath()});
   output.Retry();
-  EXPECT_EQ(output.State(), TState::kIdle);
-  EXPECT_EQ(output.Failure(), "");
+  EXPECT_EQ(replugWatch.Take().Opens, 1);
   EXPECT_TRUE(port.Connected());
-  EXPECT_EQ(output.Describe(), NameOf(replugged.SlavePath()) + ": DTR keys, RTS keys \u2014 open");
+  EXPECT_EQ(output.State(), TState::kUnavailable);
+  EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos) << output.Failure();
+  EXPECT_EQ(output.Describe(), NameOf(replugged.SlavePath()) + ": DTR keys, RTS keys \u2014 not available");
 }
 
 TEST(SerialLinesOutput, APortThatCannotOpenFailsOnceAndRetryFindsItWhenItIsThere) {
@@ -83,10 +87,13 @@ TEST(SerialLinesOutput, APortThatCannotOpenFailsOnceAndRetryFindsItWhenItIsThere
   EXPECT_EQ(output.State(), TState::kUnavailable);
   EXPECT_FALSE(port.Connected());
 
+  // Found by its name; as this device refuses its lines, the failure is now
+  // that refusal (a device that takes them: preloaded/seriallines_test.cpp).
   folder.Symlink("serial/by-id/usb-Talmo_Cable-if00-port0", pty.SlavePath());
   output.Retry();
-  EXPECT_EQ(output.State(), TState::kIdle);
-  EXPECT_EQ(output.Describe(), NameOf(pty.SlavePath()) + ": DTR low, RTS keys \u2014 open");
+  EXPECT_TRUE(port.Connected());
+  EXPECT_EQ(output.State(), TState::kUnavailable);
+  EXPECT_NE(output.Failure().find("(error 25)"), std::string::npos) << output.Failure();
 }
 
 TEST(SerialLinesOutput, CloseLeavesThePortClosedAndRetryDoesNotReopenIt) {

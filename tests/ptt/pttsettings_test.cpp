@@ -1,8 +1,8 @@
 // Section [PTT] of the settings file: each key's valid values (in any letter
 // case), invalid values replaced by the default and reported once, and the
 // values written back in key order.
-#include <functional>
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "ptt/PttSettings.h"
 #include "support/ScratchFolder.h"
@@ -87,16 +87,26 @@ TEST(PttSettings, AnInvalidValueGivesTheDefaultAndOneReportNamingKeyValueAndDefa
     const char* Value;
     const char* Used;
   } cases[] = {
-      {"METHOD", "VOX", "SERIAL"},         {"METHOD", "SERIAL PORT", "SERIAL"},
-      {"DTR", "ON", "PTT"},                {"RTS", "1", "PTT"},
-      {"RTS", "PTTLOW", "PTT"},            {"CM108DEVICE", "/dev/ttyUSB0", "AUTO"},
-      {"CM108DEVICE", "/dev/hidraw", "AUTO"}, {"CM108DEVICE", "hidraw0", "AUTO"},
-      {"CM108GPIO", "0", "3"},             {"CM108GPIO", "9", "3"},
-      {"CM108GPIO", "three", "3"},         {"CATMODEL", "0", "2"},
-      {"CATMODEL", "-1", "2"},             {"CATMODEL", "1.5", "2"},
-      {"CATRATE", "1000", "9600"},         {"CATRATE", "fast", "9600"},
-      {"TIMEOUT", "5", "180"},             {"TIMEOUT", "9", "180"},
-      {"TIMEOUT", "3601", "180"},          {"TIMEOUT", "-1", "180"},
+      {"METHOD", "VOX", "SERIAL"},
+      {"METHOD", "SERIAL PORT", "SERIAL"},
+      {"DTR", "ON", "PTT"},
+      {"RTS", "1", "PTT"},
+      {"RTS", "PTTLOW", "PTT"},
+      {"CM108DEVICE", "/dev/ttyUSB0", "AUTO"},
+      {"CM108DEVICE", "/dev/hidraw", "AUTO"},
+      {"CM108DEVICE", "hidraw0", "AUTO"},
+      {"CM108GPIO", "0", "3"},
+      {"CM108GPIO", "9", "3"},
+      {"CM108GPIO", "three", "3"},
+      {"CATMODEL", "0", "2"},
+      {"CATMODEL", "-1", "2"},
+      {"CATMODEL", "1.5", "2"},
+      {"CATRATE", "1000", "9600"},
+      {"CATRATE", "fast", "9600"},
+      {"TIMEOUT", "5", "180"},
+      {"TIMEOUT", "9", "180"},
+      {"TIMEOUT", "3601", "180"},
+      {"TIMEOUT", "-1", "180"},
       {"TIMEOUT", "99999999999", "180"},
   };
   for (const auto& c : cases) {
@@ -112,8 +122,8 @@ TEST(PttSettings, AnInvalidValueGivesTheDefaultAndOneReportNamingKeyValueAndDefa
 }
 
 TEST(PttSettings, SeveralInvalidKeysAreEachReportedOnceAndTheValidOnesKept) {
-  const TReadResult read = Read(
-      "[PTT]\r\nMETHOD=cat\r\nDTR=sometimes\r\nRTS=ptt-low\r\nCM108GPIO=12\r\nCATRATE=19200\r\nTIMEOUT=2\r\n");
+  const TReadResult read =
+      Read("[PTT]\r\nMETHOD=cat\r\nDTR=sometimes\r\nRTS=ptt-low\r\nCM108GPIO=12\r\nCATRATE=19200\r\nTIMEOUT=2\r\n");
   EXPECT_EQ(read.Settings, Defaults([](TPttSettings& s) {
               s.Method = TPttMethod::kCat;
               s.RTS = kPttLow;

@@ -1,6 +1,7 @@
 // "PTT Settings": it opens on the settings it is given and hands back the edits
 // on OK; presets set the line roles; PTT-LOW shows its warning; "Test PTT" keys
 // while held and for at most 5 s.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <gtest/gtest.h>
 
 #include "ptt/LinePresets.h"
 #include "shell/PttSettingsDialog.h"

@@ -17,7 +17,8 @@ std::string WriteSoundFile(const std::string& path, const TSoundFileShape& shape
       const auto value =
           float(burst.amplitude * std::sin(2 * std::numbers::pi * burst.frequencyHz * double(n) / shape.rate));
       for (int c = 0; c < shape.channels; ++c)
-        if (burst.channel < 0 || burst.channel == c) interleaved[n * std::size_t(shape.channels) + std::size_t(c)] += value;
+        if (burst.channel < 0 || burst.channel == c)
+          interleaved[n * std::size_t(shape.channels) + std::size_t(c)] += value;
     }
   }
   SF_INFO info{};

@@ -96,7 +96,8 @@ TEST_F(LevelPlotTest, PngDrawsLevelThresholdAndTimeOutWhereTheyBelong) {
   for (int x = release - 1; x <= release + 1; ++x)
     marked = std::max(marked, CountInColumn(image, x, int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour));
   EXPECT_GT(marked, int(area.height() * 0.8));
-  EXPECT_EQ(CountInColumn(image, int(plot.XOf(4.0)), int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour), 0);
+  EXPECT_EQ(CountInColumn(image, int(plot.XOf(4.0)), int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour),
+            0);
 }
 
 TEST_F(LevelPlotTest, PngCarriesTitleLegendAndAxisLabels) {
@@ -168,7 +169,8 @@ TEST_F(LevelPlotTest, HalfAnHourKeepsEveryPeakAndAModestSvg) {
   const int x = int(longPlot.XOf(900.0));
   int peak = 0;
   for (int dx = -1; dx <= 1; ++dx)
-    peak += CountInColumn(image, x + dx, int(longPlot.YOf(80)) - 2, int(longPlot.YOf(80)) + 2, TLevelPlot::kLevelColour, 120);
+    peak += CountInColumn(image, x + dx, int(longPlot.YOf(80)) - 2, int(longPlot.YOf(80)) + 2, TLevelPlot::kLevelColour,
+                          120);
   EXPECT_GT(peak, 0) << "a one-tick peak among 180000 ticks";
 
   const std::string path = folder / "long.svg";

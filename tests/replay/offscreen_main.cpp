@@ -23,7 +23,8 @@ TEST(OffscreenGuiTest, MakesOneApplicationOnTheOffscreenPlatform) {
 
 TEST(OffscreenGuiTest, PlotDrawsItsText) {
   TTickTrace trace;
-  for (int tick = 1; tick <= 300; ++tick) trace.Add({tick / 100.0, tick > 100 && tick < 200 ? 30 : 0, 10, false, false});
+  for (int tick = 1; tick <= 300; ++tick)
+    trace.Add({tick / 100.0, tick > 100 && tick < 200 ? 30 : 0, 10, false, false});
   const QImage image = TLevelPlot(trace, "offscreen.wav — threshold 10, hang time 1000 ms").Image();
   int ink = 0;
   for (int y = 0; y < int(TLevelPlot(trace, "").PlotArea().top()) - 2; ++y)

@@ -1,12 +1,15 @@
+#include "replay/Recording.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
 #include "SoundFiles.h"
-#include "replay/Recording.h"
 #include "replay/ReplayError.h"
 #include "support/ScratchFolder.h"
 
@@ -95,13 +98,13 @@ TEST_P(RecordingFormatTest, ReadsTheBurstAtItsLevel) {
   EXPECT_LT(Rms(samples, 1.55, 1.9), 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, RecordingFormatTest,
-    testing::Values(TFormatCase{"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 2.0}, 0.002},
-                    TFormatCase{"ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 2.0}, 0.02},
-                    TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
-                    TFormatCase{"aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
-    [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
+                         testing::Values(TFormatCase{"flac", {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, 2.0}, 0.002},
+                                         TFormatCase{"ogg", {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, 2.0}, 0.02},
+                                         TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
+                                         TFormatCase{
+                                             "aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
+                         [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
   const std::string missing = folder / "missing.wav";
@@ -111,6 +114,9 @@ TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
   PutFileText(empty, "");
   const std::string noFrames = WriteSoundFile(folder / "noframes.wav", {.durationS = 0});
   const std::string tooSlow = WriteSoundFile(folder / "slow.wav", {.rate = 100, .durationS = 1});
+  // Without a writer: opened the usual way, it would never return.
+  const std::string pipe = folder / "pipe.wav";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   struct TCase {
     std::string path;
@@ -123,6 +129,8 @@ TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
       {noFrames, noFrames + " holds no audio"},
       {folder.Path(), "Cannot read " + folder.Path() + ": Is a directory"},
       {tooSlow, tooSlow + ": its sample rate of 100 Hz cannot be converted to 44100 Hz"},
+      {pipe, "Cannot read " + pipe + ": not a regular file (a named pipe)"},
+      {"/dev/null", "Cannot read /dev/null: not a regular file"},
   };
   for (const TCase& c : cases) {
     try {
@@ -148,6 +156,41 @@ TEST_F(RecordingTest, UnreadableFileGivesTheSystemsReason) {
         }
       },
       EReplayInput);
+}
+
+// Puts a claim of `frames` frames into the WAV's header (RIFF and data chunk
+// sizes, 8-bit mono: one byte a frame).
+void ClaimFrames(const std::string& path, std::uint32_t frames) {
+  std::string bytes = FileText(path);
+  const std::size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  auto put = [&bytes](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+  };
+  put(4, std::uint32_t(data) + frames);
+  put(data + 4, frames);
+  PutFileText(path, bytes);
+}
+
+TEST_F(RecordingTest, AFileShorterThanItsHeaderClaimsReadsWhatIsThereAndTellsTheClaim) {
+  // Two seconds of float samples, the second one cut off.
+  const std::string cut = WriteSoundFile(folder / "cut.wav", {.durationS = 2.0}, {{0.2, 1.8, 0.5}});
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 44100 * sizeof(float));
+  TRecording shortened(cut);
+  EXPECT_EQ(shortened.SourceFrames(), 44100);
+  EXPECT_EQ(shortened.ClaimedFrames(), 88200);
+  EXPECT_DOUBLE_EQ(shortened.ClaimedSeconds(), 2.0);
+  EXPECT_EQ(ReadAll(shortened).size(), 44100u);
+
+  const std::string huge = WriteSoundFile(folder / "huge.wav", {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8});
+  ClaimFrames(huge, 1u << 31);
+  TRecording claimed(huge);
+  EXPECT_EQ(claimed.SourceFrames(), 44100);
+  EXPECT_EQ(claimed.ClaimedFrames(), std::int64_t(1) << 31);
+  EXPECT_EQ(ReadAll(claimed).size(), 44100u);
+
+  const std::string whole = WriteSoundFile(folder / "whole.wav", {});
+  EXPECT_EQ(TRecording(whole).ClaimedFrames(), 44100);
 }
 
 TEST_F(RecordingTest, MovedRecordingReadsOnWhereItWas) {
@@ -180,7 +223,8 @@ TEST_F(RecordingTest, TakeInMemoryReadsLikeAFileAtOurRateAndCanRunAgain) {
   ASSERT_EQ(second.Read(more, 4), 4u);
   EXPECT_EQ(std::vector<float>(more, more + 4), std::vector<float>(take->begin(), take->begin() + 4));
 
-  for (const auto& nothing : {std::make_shared<const std::vector<float>>(), std::shared_ptr<const std::vector<float>>()}) {
+  for (const auto& nothing :
+       {std::make_shared<const std::vector<float>>(), std::shared_ptr<const std::vector<float>>()}) {
     try {
       TRecording empty("empty take", nothing);
       ADD_FAILURE() << "an empty take was accepted";

@@ -18,10 +18,14 @@ TTickTrace KeyedInTheMiddle() {
 
 TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
   TScratchFolder folder;
-  const TReplayOptions options{.recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
+  const TReplayOptions options{
+      .recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
   std::ostringstream out;
   WriteReplayResults(KeyedInTheMiddle(), options, {10, 1000, 0}, out);
-  EXPECT_EQ(out.str(), "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n");
+  // With no lead, a radio that takes the default 150 ms to switch loses that much of the span.
+  EXPECT_EQ(out.str(),
+            "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n"
+            "span 1: 150 ms of speech lost (without lead: 150 ms)\n");
   const std::string csv = FileText(folder / "ticks.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "time_s,level,threshold,keyed");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 301);
@@ -42,6 +46,23 @@ TEST(ReplayResultsTest, AnUnwritablePlotComesAfterTheReport) {
   const TReplayOptions options{.recording = "r.wav", .plotPath = folder / "gone/plot.svg"};
   EXPECT_THROW(WriteReplayResults(KeyedInTheMiddle(), options, {}, out), EReplayInput);
   EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
+}
+
+TEST(ReplayResultsTest, ARecordingShorterThanItsHeaderIsSaidInOneLine) {
+  const TTickTrace threeSeconds = KeyedInTheMiddle();  // ticks up to 3.000 s
+  const struct {
+    double claimedS;
+    std::string warning;
+  } cases[] = {
+      {3.0, ""},
+      {2.995, ""},
+      {3.019, ""},  // a tail shorter than a step makes no step, and a converted rate may lose a few samples
+      {3.02, "r.wav ends after 3.000 s, though its header claims 3.020 s: the spans are of what was read"},
+      {48695.774, "r.wav ends after 3.000 s, though its header claims 48695.774 s: the spans are of what was read"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShortRecordingWarning("r.wav", c.claimedS, threeSeconds), c.warning) << c.claimedS;
+  EXPECT_NE(ShortRecordingWarning("r.wav", 1.0, TTickTrace()), "") << "nothing read at all";
 }
 
 }  // namespace

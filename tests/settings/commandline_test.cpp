@@ -104,9 +104,10 @@ TEST(CommandLine, WebTakesAnAddressForTheWindowAndTheService) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText("talmo");
-  for (const char* option : {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--csv OUT.csv",
-                             "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices",
-                             "--stats", "--web ADDR:PORT", "--help", "--version"})
+  for (const char* option :
+       {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--lead MS", "--tx-up MS", "--csv OUT.csv",
+        "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices", "--stats", "--web ADDR:PORT",
+        "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

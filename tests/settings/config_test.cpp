@@ -69,16 +69,48 @@ TEST(ConfigReadAndWrite, NormalisesWhatItReadsAndWritesItBack) {
       {"TRACE True", "[SETTINGS]\nTRACE=True\n", "COM1", 4800, true, 10, 50, {"COM1", "4800", "YES", "10", "50"}},
       {"TRACE 1", "[SETTINGS]\nTRACE=1\n", "COM1", 4800, false, 10, 50, {"COM1", "4800", "NOT", "10", "50"}},
       {"TRACE NO", "[SETTINGS]\nTRACE=NO\n", "COM1", 4800, false, 10, 50, {"COM1", "4800", "NOT", "10", "50"}},
-      {"BAUDRATE 19200", "[SETTINGS]\nBAUDRATE=19200\n", "COM1", 19200, true, 10, 50, {"COM1", "19200", "YES", "10", "50"}},
+      {"BAUDRATE 19200",
+       "[SETTINGS]\nBAUDRATE=19200\n",
+       "COM1",
+       19200,
+       true,
+       10,
+       50,
+       {"COM1", "19200", "YES", "10", "50"}},
       {"BAUDRATE 300", "[SETTINGS]\nBAUDRATE=300\n", "COM1", 300, true, 10, 50, {"COM1", "4800", "YES", "10", "50"}},
-      {"BAUDRATE 14400", "[SETTINGS]\nBAUDRATE=14400\n", "COM1", 14400, true, 10, 50, {"COM1", "4800", "YES", "10", "50"}},
-      {"COMPORT com3", "[SETTINGS]\nCOMPORT=com3\n", "COM3", 4800, true, 10, 50, {"COM3", "4800", "YES", "10", "50"}},
-      {"numeric but no number", "[SETTINGS]\nBAUDRATE=1,000\nGAIN=1.5\nDELAY=5-3\n", "COM1", 4800, true, 10, 50,
+      {"BAUDRATE 14400",
+       "[SETTINGS]\nBAUDRATE=14400\n",
+       "COM1",
+       14400,
+       true,
+       10,
+       50,
        {"COM1", "4800", "YES", "10", "50"}},
-      {"lone hyphen and beyond 32 bits", "[SETTINGS]\nGAIN=-\nDELAY=99999999999\nBAUDRATE=+9600\n", "COM1", 4800,
-       true, 10, 50, {"COM1", "4800", "YES", "10", "50"}},
-      {"all five set", "[settings]\r\ncomport=/dev/pts/7\r\nbaudrate=9600\r\ntrace=yes\r\ngain=33\r\ndelay=100\r\n",
-       "/DEV/PTS/7", 9600, true, 33, 100, {"/DEV/PTS/7", "9600", "YES", "33", "100"}},
+      {"COMPORT com3", "[SETTINGS]\nCOMPORT=com3\n", "COM3", 4800, true, 10, 50, {"COM3", "4800", "YES", "10", "50"}},
+      {"numeric but no number",
+       "[SETTINGS]\nBAUDRATE=1,000\nGAIN=1.5\nDELAY=5-3\n",
+       "COM1",
+       4800,
+       true,
+       10,
+       50,
+       {"COM1", "4800", "YES", "10", "50"}},
+      {"lone hyphen and beyond 32 bits",
+       "[SETTINGS]\nGAIN=-\nDELAY=99999999999\nBAUDRATE=+9600\n",
+       "COM1",
+       4800,
+       true,
+       10,
+       50,
+       {"COM1", "4800", "YES", "10", "50"}},
+      {"all five set",
+       "[settings]\r\ncomport=/dev/pts/7\r\nbaudrate=9600\r\ntrace=yes\r\ngain=33\r\ndelay=100\r\n",
+       "/DEV/PTS/7",
+       9600,
+       true,
+       33,
+       100,
+       {"/DEV/PTS/7", "9600", "YES", "33", "100"}},
   };
   const char* Keys[5] = {"COMPORT", "BAUDRATE", "TRACE", "GAIN", "DELAY"};
   for (const TStartCase& Case : Cases) {
@@ -92,7 +124,8 @@ TEST(ConfigReadAndWrite, NormalisesWhatItReadsAndWritesItBack) {
 
     WriteSettings(Path, AsTheWindowKeepsThem(Read));
     const TIniFile Written(Path);
-    for (int I = 0; I < 5; ++I) EXPECT_EQ(Written.ReadString("SETTINGS", Keys[I], "<none>"), Case.Written[I]) << Keys[I];
+    for (int I = 0; I < 5; ++I)
+      EXPECT_EQ(Written.ReadString("SETTINGS", Keys[I], "<none>"), Case.Written[I]) << Keys[I];
   }
 }
 
@@ -137,8 +170,7 @@ TEST(ConfigReadAndWrite, AFileWithAWebTokenIsSavedForItsOwnerOnly) {
 
 TEST(ConfigReadAndWrite, ReadsEveryLineEndAndWritesBackInTheFilesOwn) {
   const std::string Before = "[SETTINGS]\nCOMPORT=com3\nBAUDRATE=9600\nTRACE=NO\nGAIN=33\n[PTT]\nLINE=RTS\n";
-  const std::string After =
-      "[SETTINGS]\nCOMPORT=COM3\nBAUDRATE=9600\nTRACE=NOT\nGAIN=33\nDELAY=50\n[PTT]\nLINE=DTR\n";
+  const std::string After = "[SETTINGS]\nCOMPORT=COM3\nBAUDRATE=9600\nTRACE=NOT\nGAIN=33\nDELAY=50\n[PTT]\nLINE=DTR\n";
   const struct {
     const char* Name;
     std::string Before;
@@ -209,8 +241,10 @@ TEST(ConfigReadAndWrite, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
       // Shutdown saves, new and old by turns, until the kill arrives.
       for (int Save = 0; Save < 100000; ++Save) {
         try {
-          if (Save % 2 == 0) WriteSettings(Path, New, NewMore);
-          else WriteSettings(Path, Old, OldMore);
+          if (Save % 2 == 0)
+            WriteSettings(Path, New, NewMore);
+          else
+            WriteSettings(Path, Old, OldMore);
         } catch (...) {
           ::_exit(2);
         }
@@ -265,8 +299,11 @@ TEST(BaudRateMapping, KnowsFiveRatesAndRunsEverythingElseAt4800) {
   const struct {
     int Config;
     TBaudRate Port;
-  } Known[] = {{1200, TBaudRate::br1200}, {2400, TBaudRate::br2400}, {4800, TBaudRate::br4800},
-               {9600, TBaudRate::br9600}, {19200, TBaudRate::br19200}};
+  } Known[] = {{1200, TBaudRate::br1200},
+               {2400, TBaudRate::br2400},
+               {4800, TBaudRate::br4800},
+               {9600, TBaudRate::br9600},
+               {19200, TBaudRate::br19200}};
   for (const auto& Case : Known) {
     EXPECT_EQ(PortRateFromConfig(Case.Config), Case.Port) << Case.Config;
     EXPECT_EQ(ConfigNumberFromPortRate(Case.Port), Case.Config) << Case.Config;

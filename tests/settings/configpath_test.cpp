@@ -40,6 +40,14 @@ TEST(ConfigFilePath, FollowsTheOptionAndFindsTheUsersFileInAnyCase) {
   }
 }
 
+TEST(ConfigFilePath, AFullPathIsFoundFromTheRootWhereverTheProgramStarted) {
+  TScratchFolder Folder;
+  std::filesystem::create_directories(Folder / "Radio");
+  PutFileText(Folder / "Radio/hf.ini", "");
+  EXPECT_EQ(ConfigFilePath({"-f", Folder / "radio/HF.INI"}, "/w/"), Folder / "Radio/hf.ini");
+  EXPECT_EQ(ConfigFilePath({"-f", Folder / "radio/new.ini"}, "/w/"), Folder / "Radio/NEW.INI");
+}
+
 TEST(ConfigFilePath, TakesTheParametersAfterTheProgramName) {
   const char* Argv[] = {"/usr/bin/talmo", "-f", "my file.ini"};
   EXPECT_EQ(CommandLineParameters(3, Argv), (std::vector<std::string>{"-f", "my file.ini"}));

@@ -1,17 +1,18 @@
-#include "settings/Config.h"
 #include "settings/Log.h"
-#include "settings/LogTimeStamp.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <string_view>
 #include <sys/stat.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "settings/Config.h"
+#include "settings/LogTimeStamp.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -36,9 +37,10 @@ class LogTest : public testing::Test {
   }
 
   // The file's lines with the time stamps checked and removed.
-  std::vector<std::string> Texts() const {
+  std::vector<std::string> Texts() const { return Texts(Log.FileName); }
+  static std::vector<std::string> Texts(const std::string& Path) {
     std::vector<std::string> Result;
-    std::istringstream In(FileText(Log.FileName));
+    std::istringstream In(FileText(Path));
     for (std::string Raw; std::getline(In, Raw);) {
       if (!HasStampShape(Raw) || Raw.back() != '\r') {
         ADD_FAILURE() << "badly shaped line: " << Raw;
@@ -151,13 +153,57 @@ TEST_F(LogTest, ParameterBlockOfAStartWithoutFile) {
   EXPECT_EQ(Texts().back().size(), 41u);
 }
 
+TEST_F(LogTest, AtItsLimitTheLogMovesAsideAndAFreshOneStartsWithTheParameterBlock) {
+  Log.LimitBytes = 600;
+  Log.SetEnabled(true);
+  const std::string Previous = Log.FileName + ".1";
+  PutFileText(Previous, "an older generation\r\n");
+  WriteParameterBlock(Log, {"/home/op/TALMO.INI", true, "COM1", 4800, 10, 50});
+  const Lines Block = Texts();
+  ASSERT_EQ(Block.size(), 8u);
+  std::size_t LastBeforeMove = 0;
+  for (std::size_t Tick = 1; Tick <= 12; ++Tick) {
+    // The first line that finds the file at its limit starts the next one.
+    if (LastBeforeMove == 0 && std::filesystem::file_size(Log.FileName) >= Log.LimitBytes) LastBeforeMove = Tick - 1;
+    Log.Write(1, "tick " + std::to_string(Tick));
+  }
+  ASSERT_GT(LastBeforeMove, 1u);
+  ASSERT_LT(LastBeforeMove, 12u) << "the log never reached its limit";
+
+  Lines Moved = Block;
+  for (std::size_t Tick = 1; Tick <= LastBeforeMove; ++Tick) Moved.push_back("tick " + std::to_string(Tick));
+  Lines Fresh = Block;
+  for (std::size_t Tick = LastBeforeMove + 1; Tick <= 12; ++Tick) Fresh.push_back("tick " + std::to_string(Tick));
+  EXPECT_EQ(Texts(Previous), Moved) << "one generation is kept, the older one goes";
+  EXPECT_EQ(Texts(), Fresh);
+  EXPECT_GE(std::filesystem::file_size(Previous), Log.LimitBytes);
+}
+
+TEST(LogLimit, TenMegabytesUnlessATestSetsAnotherInTheEnvironment) {
+  const struct {
+    const char* Value;  // nullptr: not set
+    std::uint64_t Limit;
+  } Cases[] = {{nullptr, TLog::kLimitBytes}, {"20000", 20000},         {"", TLog::kLimitBytes},
+               {"ten", TLog::kLimitBytes},   {"0", TLog::kLimitBytes}, {"5k", TLog::kLimitBytes}};
+  EXPECT_EQ(TLog::kLimitBytes, 10u * 1024 * 1024);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Value ? Case.Value : "unset");
+    if (Case.Value)
+      ::setenv("TALMO_LOG_LIMIT_BYTES", Case.Value, 1);
+    else
+      ::unsetenv("TALMO_LOG_LIMIT_BYTES");
+    EXPECT_EQ(TLog().LimitBytes, Case.Limit);
+  }
+  ::unsetenv("TALMO_LOG_LIMIT_BYTES");
+}
+
 TEST(LogTimeStamp, DateFormatGetsAFourDigitYear) {
   const struct {
     const char* Locale;
     const char* Expected;
-  } Cases[] = {{"%m/%d/%y", "%m/%d/%Y"},     // C, POSIX
-               {"%d.%m.%Y", "%d.%m.%Y"},     // de_DE
-               {"%d/%m/%y", "%d/%m/%Y"},     // en_GB
+  } Cases[] = {{"%m/%d/%y", "%m/%d/%Y"},  // C, POSIX
+               {"%d.%m.%Y", "%d.%m.%Y"},  // de_DE
+               {"%d/%m/%y", "%d/%m/%Y"},  // en_GB
                {"%D", "%m/%d/%Y"},
                {"%Ey/%-y/%Oy", "%Y/%-Y/%Y"},
                {"%Y年%m月%d日", "%Y年%m月%d日"},
@@ -177,8 +223,8 @@ TEST(LogTimeStamp, TimeFormatAlwaysShowsSeconds) {
   const struct {
     const char* Locale;
     const char* Expected;
-  } Cases[] = {{"%H:%M:%S", "%H:%M:%S"}, {"%r", "%r"}, {"%T", "%T"}, {"%H:%M", "%H:%M:%S"},
-               {"%I:%M %p", AmPm}, {"%Hh%M", "%H:%M:%S"}, {"", "%H:%M:%S"}};
+  } Cases[] = {{"%H:%M:%S", "%H:%M:%S"}, {"%r", "%r"},          {"%T", "%T"},    {"%H:%M", "%H:%M:%S"},
+               {"%I:%M %p", AmPm},       {"%Hh%M", "%H:%M:%S"}, {"", "%H:%M:%S"}};
   for (const auto& Case : Cases) EXPECT_STREQ(TimeFormatWithSeconds(Case.Locale, AmPm), Case.Expected) << Case.Locale;
 }
 

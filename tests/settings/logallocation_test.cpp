@@ -40,4 +40,23 @@ TEST(LogAllocation, WriteAllocatesNothing) {
   EXPECT_NE(FileText(Log.FileName).find("-------\r\n"), std::string::npos);
 }
 
+TEST(LogAllocation, MovingAFullLogAsideAllocatesNothing) {
+  TScratchFolder Folder;
+  TLog Log;
+  Log.FileName = Folder / "TALMO.Log";
+  Log.Level = 1;
+  Log.LimitBytes = 300;
+  Log.SetHeader({"--------------Parameters ----------------", "GAIN=10"});
+  Log.SetEnabled(true);
+  Log.Write(1, "warm-up");
+
+  const long Before = Allocations.load();
+  for (int Tick = 0; Tick < 100; ++Tick) Log.Write(1, "-------");
+  const long During = Allocations.load() - Before;
+
+  EXPECT_EQ(During, 0);
+  EXPECT_TRUE(FileExists(Log.FileName + ".1")) << "the log never moved aside";
+  EXPECT_NE(FileText(Log.FileName).find("GAIN=10\r\n"), std::string::npos);
+}
+
 }  // namespace

@@ -47,17 +47,16 @@ class Commands : public testing::Test {
 TEST_F(Commands, MenusHoldTheirItemsAndMuteRelabelsBoth) {
   const Texts standard = {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "-", "&Quit\tAlt+F4"};
   Texts expected = standard;
-  for (const char* t : {"-", "Mute", "COM Settings", "PTT Settings", "Sound Settings", "Tune from a recording...", "-",
-                        "&About..."})
+  for (const char* t :
+       {"-", "Mute", "COM Settings", "PTT Settings", "Sound Settings", "Tune from a recording...", "-", "&About..."})
     expected.push_back(t);
   EXPECT_EQ(SystemMenuTexts(form.SystemMenu), expected);
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Mute");
   EXPECT_EQ(form.SystemMenu.Find(444)->Text, "COM Settings");
   EXPECT_EQ(form.SystemMenu.Find(666)->Text, "&About...");
   EXPECT_EQ(form.SystemMenu.Find(kCloseWindow)->Text, "&Quit\tAlt+F4");
-  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu),
-            (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings", "Tune from a recording...", "About",
-                   "Exit"}));
+  EXPECT_EQ(PopupTexts(*form.TrayPopupMenu), (Texts{"Mute", "COM Settings", "PTT Settings", "Sound Settings",
+                                                    "Tune from a recording...", "About", "Exit"}));
 
   form.MuteButtonClick();
   EXPECT_EQ(form.SystemMenu.Find(333)->Text, "Muted");
@@ -97,7 +96,8 @@ TEST_F(Commands, CloseCommandClosesTheWindowWithoutAQuestion) {
 
 TEST_F(Commands, OnlyTheRightButtonOverTheTrayIconOpensThePopup) {
   form.show();
-  for (unsigned message : {kTrayLeftButtonUp, kTrayLeftDoubleClick, kTrayMiddleButtonDown, 0x205u /* right button up */}) {
+  for (unsigned message :
+       {kTrayLeftButtonUp, kTrayLeftDoubleClick, kTrayMiddleButtonDown, 0x205u /* right button up */}) {
     form.TrayIconNotify(message);
     EXPECT_FALSE(form.TrayPopupMenu->isVisible()) << message;
   }
@@ -116,12 +116,14 @@ TEST_F(Commands, ExitCancelledLeavesEverythingRunning) {
   EXPECT_EQ(rig.dialogs.shown[1].caption, "Warning!");
   EXPECT_EQ(rig.dialogs.shown[1].text, "Do you really want to exit?");
   EXPECT_FALSE(rig.Exists("TALMO.INI"));
-  EXPECT_EQ(rig.bass.frees, 0);
-  EXPECT_TRUE(form.TimerSound.Running());
+  EXPECT_EQ(rig.source->CloseCount(), 0);
+  EXPECT_EQ(rig.source->State(), TAudioSource::TState::kRunning);
+  EXPECT_FALSE(form.Station.KeyingStopped());
+  EXPECT_TRUE(form.Panel.FrameClock().Enabled());
 }
 
 TEST_F(Commands, ExitConfirmedWritesTheSettingsAndEndsThroughTheTeardown) {
-  form.SquelchTrack->SetPosition(42);
+  form.GainTrack->SetPosition(42);
   try {
     form.ExitClick();
     FAIL() << "the process should have ended";
@@ -129,7 +131,8 @@ TEST_F(Commands, ExitConfirmedWritesTheSettingsAndEndsThroughTheTeardown) {
     EXPECT_EQ(end.Status, 0);
   }
   EXPECT_NE(rig.Read("TALMO.INI").find("GAIN=42"), std::string::npos);
-  EXPECT_EQ(rig.bass.frees, 2);  // the command's own, then the teardown's
+  EXPECT_TRUE(form.Station.KeyingStopped());
+  EXPECT_EQ(rig.source->CloseCount(), 1);  // the command's own; the teardown's finds it closed
   EXPECT_FALSE(form.TrayIconData.Visible());
 }
 

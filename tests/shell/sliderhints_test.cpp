@@ -8,8 +8,8 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "engine/Spectrum.h"
 #include "engine/LevelMeter.h"
+#include "engine/Spectrum.h"
 #include "platform/TrackBar.h"
 
 namespace {
@@ -113,7 +113,8 @@ TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
   // Bounded wait for the hint's own refresh; how soon it comes is not the point.
   QElapsedTimer waited;
   waited.start();
-  while (QToolTip::text() != expected && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (QToolTip::text() != expected && waited.elapsed() < 5000)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(QToolTip::text(), expected);
 }
 

@@ -1,17 +1,16 @@
 // The sound settings dialog: the devices it offers, the level of the
 // highlighted one from a capture of its own, and what OK and Cancel answer.
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "engine/PortAudioCapture.h"
 #include "shell/SoundSettingsDialog.h"
-#include "support/FeedAudioInput.h"
+#include "support/FeedSource.h"
 #include "support/ManualClock.h"
 
 namespace {
@@ -21,31 +20,30 @@ const std::vector<TAudioDeviceChoice> kChoices = {{"DEFAULT", "The system's defa
                                                   {"PULSE:speakers.monitor", "Monitor of Speakers"}};
 
 // A feed that counts how many of its kind are alive.
-class TCountedFeed : public TFeedAudioInput {
+class TCountedFeed : public TFeedSource {
  public:
-  TCountedFeed(TScript script, int& alive) : TFeedAudioInput(script), alive_(alive) { ++alive_; }
+  TCountedFeed(TScript script, int& alive) : TFeedSource(script), alive_(alive) { ++alive_; }
   ~TCountedFeed() override { --alive_; }
 
  private:
   int& alive_;
 };
 
-// Captures made for the dialog, each from a feed the test controls; the
-// device named "PULSE:gone" can not record.
+// Sources made for the dialog, each a feed the test controls; the device
+// named "PULSE:gone" can not record.
 struct TFedCaptures {
   TSoundSettingsDialog::TCaptureMaker Maker() {
     return [this](const TAudioDevice& device) {
       const bool missing = device.Name == "gone";
-      auto input = std::make_unique<TCountedFeed>(TFeedAudioInput::TScript{.startWorks = !missing}, alive);
-      feed = input.get();
+      auto source = std::make_unique<TCountedFeed>(TFeedSource::TScript{.startWorks = !missing}, alive);
+      source->SetDevice(device);
+      feed = source.get();
       opened.push_back(AudioDeviceValue(device));
-      auto capture = std::make_unique<TPortAudioCapture>(std::move(input));
-      capture->SelectDevice(device);
-      return capture;
+      return source;
     };
   }
 
-  TFeedAudioInput* feed = nullptr;  // the newest capture's
+  TFeedSource* feed = nullptr;  // the newest source
   std::vector<std::string> opened;
   int alive = 0;
 };
@@ -128,7 +126,7 @@ class SoundSettingsButtonTest : public SoundSettingsTest, public testing::WithPa
 TEST_P(SoundSettingsButtonTest, ClosingAnswersTheHighlightedValueAndReleasesTheDevice) {
   TSoundSettingsDialog dialog(kChoices, "DEFAULT", nullptr, captures_.Maker());
   dialog.DeviceList()->setCurrentRow(1);
-  ASSERT_TRUE(captures_.feed->IsRunning());
+  ASSERT_EQ(captures_.feed->State(), TAudioSource::TState::kRunning);
   (GetParam().ok ? dialog.OkButton() : dialog.CancelButton())->click();
   EXPECT_EQ(dialog.result(), GetParam().result);
   EXPECT_EQ(dialog.Choice(), "PULSE:radio.monitor");

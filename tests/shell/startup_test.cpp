@@ -19,24 +19,27 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
 
   EXPECT_EQ(rig.BoxTexts(),
             Texts{"Defined COM Port not available\nNo such device. Choose the port in COM Settings or PTT Settings."});
-  EXPECT_EQ(rig.bass.calls, (Texts{"BASS_Init", "BASS_RecordInit", "BASS_RecordStart"}));
-  EXPECT_EQ(form.Vox.RecordChannel, rig.bass.recordStartResult);
-  EXPECT_EQ(form.SquelchTrack->Position(), 10);
+  // The sound system brought up once, one recording started.
+  EXPECT_EQ(rig.source->OpenCount(), 1);
+  EXPECT_EQ(rig.source->StartCount(), 1);
+  EXPECT_EQ(rig.source->State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(form.GainTrack->Position(), 10);
   EXPECT_EQ(form.DelayTrack->Position(), 50);
   EXPECT_EQ(form.ComPort.Port(), "COM1");
   EXPECT_EQ(form.ComPort.BaudRate(), TBaudRate::br4800);
   EXPECT_FALSE(form.ComPort.Connected());
-  EXPECT_FALSE(form.TimerLED.Enabled());
-  EXPECT_EQ(form.TimerLED.Interval(), 1000u);
-  EXPECT_TRUE(form.TimerSound.Enabled());
-  EXPECT_EQ(form.TimerSound.Interval(), 10u);
+  EXPECT_EQ(form.Station.Core().Threshold(), 10);
+  EXPECT_EQ(form.Station.Core().HangTimeMs(), 1000u);
+  EXPECT_FALSE(form.Station.Core().Keyed());
+  EXPECT_TRUE(form.Panel.FrameClock().Enabled());
+  EXPECT_EQ(form.Panel.FrameClock().Interval(), 50u);
   EXPECT_FALSE(form.LED->On());
   EXPECT_EQ(form.LED->Color1(), clGreen);
   EXPECT_EQ(form.MuteButton->Caption(), "MUTE");
   EXPECT_EQ(AppSpectrum->BinStep, 2);
   EXPECT_EQ(AppSpectrum->DrawStyle, 1);
   EXPECT_EQ(form.IniFileName, (rig.dir / "TALMO.INI").string());
-  EXPECT_TRUE(AppLog->Enabled());
+  EXPECT_TRUE(form.Station.Log().Enabled());
   EXPECT_NE(rig.Read("TALMO.Log").find("PORTNRO=COM1"), std::string::npos);
 
   EXPECT_FALSE(rig.Exists("TALMO.INI"));
@@ -46,63 +49,67 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
     EXPECT_NE(ini.find(line), std::string::npos) << line;
 }
 
-TEST(Startup, SoundTicksBeforeRecordingStartsDoNothing) {
+// Frames (and the boxes' own event loops) before the recording starts find
+// no audio and draw nothing; once it runs, every 441 samples make a step.
+TEST(Startup, NothingStepsBeforeRecordingStarts) {
   TFormRig rig;
-  // Ticks run inside the serial port's message box, before capture has started.
-  rig.dialogs.whileOpen = [&] { rig.clock.Advance(100); };
+  std::size_t fedDuringBox = 1;
+  rig.dialogs.whileOpen = [&] {
+    rig.clock.Advance(100);
+    fedDuringBox = rig.source->FeedSilence(4410);
+  };
   ASSERT_EQ(rig.Create(), std::nullopt);
-  EXPECT_EQ(rig.bass.fetches, 0);
+  EXPECT_EQ(fedDuringBox, 0u) << "the serial port's box comes before the capture";
+  EXPECT_EQ(rig.form->Station.Core().Steps(), 0u);
   rig.dialogs.whileOpen = nullptr;
-  rig.clock.Advance(100);
-  EXPECT_EQ(rig.bass.fetches, 10);
+  EXPECT_EQ(rig.source->FeedSilence(4410), 4410u);
+  EXPECT_EQ(rig.form->Station.Core().Steps(), 10u);
 }
 
 struct FatalCase {
   const char* name;
-  bool recordInit;
-  HRECORD recordStart;
+  TFeedSource::TScript script;
   const char* message;
-  Texts calls;
+  int starts;
 };
 
 class FatalCapture : public testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalCapture, ShowsItsBoxRunsTheTeardownOnceAndEndsWithStatus1) {
   const FatalCase& c = GetParam();
-  TFormRig rig({}, "[SETTINGS]\r\nGAIN=33\r\n");
-  rig.bass.recordInitResult = c.recordInit;
-  rig.bass.recordStartResult = c.recordStart;
+  TFormRig rig({}, "[SETTINGS]\r\nGAIN=33\r\n", c.script);
 
   EXPECT_EQ(rig.Create(), 1);
   ASSERT_EQ(rig.dialogs.shown.size(), 2u);
   EXPECT_EQ(rig.dialogs.shown[1].kind, TShownBox::Error);
   EXPECT_EQ(rig.dialogs.shown[1].text, c.message);
-  EXPECT_EQ(rig.bass.calls, c.calls);
-  EXPECT_EQ(rig.bass.frees, 1);
+  EXPECT_EQ(rig.source->OpenCount(), 1);
+  EXPECT_EQ(rig.source->StartCount(), c.starts);
+  EXPECT_EQ(rig.source->CloseCount(), 1);
+  EXPECT_TRUE(rig.form->Station.KeyingStopped());
   EXPECT_FALSE(rig.form->TrayIconData.Visible());
   // The settings read at start-up are written back in normalised form.
   EXPECT_NE(rig.Read("TALMO.INI").find("GAIN=33"), std::string::npos);
   EXPECT_NE(rig.Read("TALMO.INI").find("TRACE=YES"), std::string::npos);
 
   rig.End();  // a later way out does not run the teardown again
-  EXPECT_EQ(rig.bass.frees, 1);
+  EXPECT_EQ(rig.source->CloseCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FatalCapture,
-    testing::Values(FatalCase{"RecordInitFails", false, 7, "Can not initialize sound device",
-                              {"BASS_Init", "BASS_RecordInit", "BASS_Free"}},
-                    FatalCase{"RecordStartFails", true, 0, "Can not start recording",
-                              {"BASS_Init", "BASS_RecordInit", "BASS_RecordStart", "BASS_Free"}}),
+    testing::Values(FatalCase{"NoInputDevice", {.canRecord = false}, "Can not initialize sound device", 0},
+                    FatalCase{"RecordingWontStart", {.startWorks = false}, "Can not start recording", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Startup, SettingsFromTheFileReachTheControls) {
   TFormRig rig({}, "[Settings]\r\nGAIN=150\r\nDELAY=007\r\nTRACE=NO\r\nBAUDRATE=19200\r\ncomport=com3\r\n");
   ASSERT_EQ(rig.Create(), std::nullopt);
-  EXPECT_EQ(rig.form->SquelchTrack->Position(), 100);
+  EXPECT_EQ(rig.form->GainTrack->Position(), 100);
   EXPECT_EQ(rig.form->DelayTrack->Position(), 7);
   EXPECT_EQ(rig.form->DelayTrack->SelEnd(), 7);  // the change handler ran
-  EXPECT_EQ(rig.form->TimerLED.Interval(), 140u);
+  EXPECT_EQ(rig.form->Station.Core().Threshold(), 100);
+  EXPECT_EQ(rig.form->Station.Core().HangTimeMs(), 140u);
   EXPECT_EQ(rig.form->ComPort.Port(), "COM3");
   EXPECT_EQ(rig.form->ComPort.BaudRate(), TBaudRate::br19200);
   EXPECT_FALSE(rig.Exists("TALMO.Log"));

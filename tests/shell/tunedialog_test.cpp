@@ -17,7 +17,7 @@
 #include "shell/TuneDialog.h"
 #include "shell/TunePlot.h"
 #include "support/EventLoopWait.h"
-#include "support/FeedAudioInput.h"
+#include "support/FeedSource.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -33,22 +33,20 @@ const std::vector<TToneBurst> kBursts = {{5.0, 8.0, 0.5}, {17.0, 21.0, 0.5}};
 constexpr double kInBursts[] = {6.5, 19.0};
 constexpr double kInSilence[] = {12.5, 26.5};
 
-// The dialog owns the inputs it makes; this one lends it the test's feed, so
-// the test can deliver samples and see the input shut down.
-class TLentInput : public TAudioInput {
+// The dialog owns the sources it makes; this one lends it the test's feed, so
+// the test can deliver samples and see the source shut down.
+class TLentSource : public TAudioSource {
  public:
-  explicit TLentInput(TFeedAudioInput& Feed) : FFeed(Feed) {}
-  bool Initialize() override { return FFeed.Initialize(); }
-  void Terminate() override { FFeed.Terminate(); }
-  bool CanRecord(double Rate) override { return FFeed.CanRecord(Rate); }
-  bool Start(double Rate, TBlockHandler Handler, void* Context) override {
-    return FFeed.Start(Rate, Handler, Context);
-  }
-  bool IsRunning() override { return FFeed.IsRunning(); }
-  void Stop() override { FFeed.Stop(); }
+  explicit TLentSource(TFeedSource& feed) : feed_(feed) {}
+  bool Open() override { return feed_.Open(); }
+  void Close() override { feed_.Close(); }
+  bool CanRecord() override { return feed_.CanRecord(); }
+  bool Start(TBlockHandler handler, void* context) override { return feed_.Start(handler, context); }
+  void Stop() override { feed_.Stop(); }
+  TState State() override { return feed_.State(); }
 
  private:
-  TFeedAudioInput& FFeed;
+  TFeedSource& feed_;
 };
 
 std::string SummaryOf(const TTuneDialog& Dialog) { return Dialog.SummaryText()->text().toStdString(); }
@@ -79,8 +77,8 @@ class TuneDialogTest : public testing::Test {
     ASSERT_EQ(take.size(), 30 * kRate);
   }
 
-  TTuneSources Sources(TFeedAudioInput& Feed, const std::string& File = {}) {
-    return {[&Feed] { return std::make_unique<TLentInput>(Feed); },
+  TTuneSources Sources(TFeedSource& Feed, const std::string& File = {}) {
+    return {[&Feed] { return std::make_unique<TLentSource>(Feed); },
             [File](QWidget*) { return QString::fromStdString(File); }};
   }
   std::span<const float> Seconds(double FromS, double ToS) const {
@@ -93,7 +91,7 @@ class TuneDialogTest : public testing::Test {
 
   TScratchFolder folder;
   std::vector<float> take;
-  TFeedAudioInput feed;
+  TFeedSource feed;
 };
 
 TEST_F(TuneDialogTest, OpensOnTheWindowsValuesWithNothingToShowYet) {
@@ -108,7 +106,7 @@ TEST_F(TuneDialogTest, OpensOnTheWindowsValuesWithNothingToShowYet) {
   EXPECT_FALSE(dialog.Plot()->Trace().has_value());
   EXPECT_EQ(SummaryOf(dialog), "");
   EXPECT_EQ(ErrorOf(dialog), "");
-  EXPECT_EQ(feed.InitializeCount(), 0) << "the sound device is opened only to record";
+  EXPECT_EQ(feed.OpenCount(), 0) << "the sound device is opened only to record";
 }
 
 TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAre) {
@@ -116,7 +114,7 @@ TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAr
   dialog.show();
   dialog.RecordButton()->click();
   ASSERT_TRUE(dialog.IsRecording());
-  EXPECT_EQ(feed.SampleRate(), 44100.0);
+  EXPECT_EQ(feed.State(), TAudioSource::TState::kRunning);
   EXPECT_EQ(dialog.RecordButton()->text(), "Stop");
   EXPECT_FALSE(dialog.OpenButton()->isEnabled());
   EXPECT_FALSE(dialog.Progress()->isHidden());
@@ -129,8 +127,8 @@ TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAr
   feed.Feed(Seconds(10, 30));
   feed.Feed(Seconds(0, 5));
   ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
-  EXPECT_FALSE(feed.IsRunning());
-  EXPECT_EQ(feed.TerminateCount(), 1);
+  EXPECT_NE(feed.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(feed.CloseCount(), 1);
   EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
   EXPECT_TRUE(dialog.OpenButton()->isEnabled());
   EXPECT_TRUE(dialog.Progress()->isHidden());
@@ -220,7 +218,7 @@ TEST_F(TuneDialogTest, StopEndsTheTakeEarlyAndAStoppedDeviceIsTold) {
   feed.Feed(Seconds(0, 10));
   dialog.RecordButton()->click();  // "Stop"
   EXPECT_FALSE(dialog.IsRecording());
-  EXPECT_EQ(feed.TerminateCount(), 1);
+  EXPECT_EQ(feed.CloseCount(), 1);
   EXPECT_EQ(SummaryOf(dialog).substr(0, 12), "1 keyed span");
   EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 10.000 s "));
   EXPECT_EQ(dialog.NoteText()->text(), "");
@@ -236,22 +234,22 @@ TEST_F(TuneDialogTest, StopEndsTheTakeEarlyAndAStoppedDeviceIsTold) {
 
 TEST_F(TuneDialogTest, RecordingFailuresShowInTheDialog) {
   struct TCase {
-    TFeedAudioInput::TScript script;
+    TFeedSource::TScript script;
     std::string error;
   };
   const TCase cases[] = {
-      {{.initializeWorks = false}, "The sound system cannot be started."},
+      {{.openWorks = false}, "The sound system cannot be started."},
       {{.canRecord = false}, "The sound device cannot record 44100 Hz mono."},
       {{.startWorks = false}, "The sound device does not start recording."},
   };
   for (const TCase& c : cases) {
-    TFeedAudioInput failing(c.script);
+    TFeedSource failing(c.script);
     TTuneDialog dialog({10, 50}, 0, Sources(failing));
     dialog.RecordButton()->click();
     EXPECT_FALSE(dialog.IsRecording()) << c.error;
     EXPECT_EQ(ErrorOf(dialog), c.error);
     EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
-    EXPECT_FALSE(failing.Initialized()) << c.error << ": the device is let go";
+    EXPECT_FALSE(failing.Opened()) << c.error << ": the device is let go";
   }
 
   // A device that stops before its first sample.
@@ -290,14 +288,13 @@ TEST_F(TuneDialogTest, ClosingWhileRecordingLetsTheDeviceGo) {
         return dialog.result();
       });
   EXPECT_EQ(chosen, std::nullopt);
-  EXPECT_FALSE(feed.IsRunning());
-  EXPECT_EQ(feed.TerminateCount(), 1);
+  EXPECT_NE(feed.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(feed.CloseCount(), 1);
 }
 
 TEST_F(TuneDialogTest, OpensASoundFileAtAnyRate) {
-  const std::string path = WriteSoundFile(folder / "voice.flac",
-                                          {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .rate = 48000, .durationS = 30.0},
-                                          kBursts);
+  const std::string path = WriteSoundFile(
+      folder / "voice.flac", {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .rate = 48000, .durationS = 30.0}, kBursts);
   TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
   dialog.show();
   dialog.OpenButton()->click();
@@ -305,13 +302,12 @@ TEST_F(TuneDialogTest, OpensASoundFileAtAnyRate) {
   ASSERT_TRUE(dialog.Plot()->Trace().has_value());
   EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
   ExpectShadingOnlyOverTheBursts(dialog);
-  EXPECT_EQ(feed.InitializeCount(), 0);
+  EXPECT_EQ(feed.OpenCount(), 0);
 }
 
 TEST_F(TuneDialogTest, OfALongFileOnlyTheStartIsTaken) {
-  const std::string path = WriteSoundFile(folder / "long.wav",
-                                          {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .durationS = 301.0},
-                                          {{299.0, 301.0, 0.25}});
+  const std::string path = WriteSoundFile(
+      folder / "long.wav", {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .durationS = 301.0}, {{299.0, 301.0, 0.25}});
   TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
   dialog.OpenButton()->click();
   EXPECT_EQ(ErrorOf(dialog), "");

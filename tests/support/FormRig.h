@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/TalmoForm.h"
-#include "support/ManualClock.h"
 #include "support/FeedSource.h"
+#include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
 
 class TFormRig {

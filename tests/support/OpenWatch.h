@@ -20,5 +20,5 @@ class TOpenWatch {
   TCounts Take();
 
  private:
-  int FFd = -1;
+  int fd_ = -1;
 };

@@ -11,12 +11,12 @@ class TPortTestFolder {
  public:
   TPortTestFolder();
 
-  const std::filesystem::path& Path() const { return FPath; }
+  const std::filesystem::path& Path() const { return path_; }
   // Creates the parent folders as needed.
   void Symlink(const std::string& Relative, const std::filesystem::path& Target) const;
   void WriteFile(const std::string& Relative, const std::string& Text) const;
 
  private:
-  TScratchFolder FScratch;
-  std::filesystem::path FPath;  // FScratch's path without the trailing '/'
+  TScratchFolder scratch_;
+  std::filesystem::path path_;  // scratch_'s path without the trailing '/'
 };

@@ -134,15 +134,15 @@ TPrivateSoundServer::TPrivateSoundServer(const std::string& asoundrc) {
   mkdir((runtime + "/pulse").c_str(), 0700);
   PutFileText(home + "/.asoundrc", asoundrc);
   const std::string socket = folder_ / "pulse.sock";
-  PutFileText(folder_ / "pulse.pa",
-              "load-module module-native-protocol-unix socket=" + socket + " auth-anonymous=1\n"
-              "load-module module-null-sink sink_name=radio rate=44100 channels=1\n"
-              "load-module module-null-sink sink_name=speakers rate=44100 channels=1\n"
-              "load-module module-null-source source_name=silence rate=44100 channels=1\n"
-              "load-module module-loopback source=silence sink=radio latency_msec=20\n"
-              "load-module module-loopback source=silence sink=speakers latency_msec=20\n"
-              "set-default-sink speakers\n"
-              "set-default-source speakers.monitor\n");
+  PutFileText(folder_ / "pulse.pa", "load-module module-native-protocol-unix socket=" + socket +
+                                        " auth-anonymous=1\n"
+                                        "load-module module-null-sink sink_name=radio rate=44100 channels=1\n"
+                                        "load-module module-null-sink sink_name=speakers rate=44100 channels=1\n"
+                                        "load-module module-null-source source_name=silence rate=44100 channels=1\n"
+                                        "load-module module-loopback source=silence sink=radio latency_msec=20\n"
+                                        "load-module module-loopback source=silence sink=speakers latency_msec=20\n"
+                                        "set-default-sink speakers\n"
+                                        "set-default-source speakers.monitor\n");
   PutFileText(folder_ / "client.conf", "autospawn = no\n");
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -157,8 +157,8 @@ TPrivateSoundServer::TPrivateSoundServer(const std::string& asoundrc) {
     return;
   }
   daemon_ = std::make_unique<TBackgroundProgram>(
-      std::vector<std::string>{"pulseaudio", "--system=false", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                               "-F", folder_ / "pulse.pa", "--daemonize=no", "--log-target=stderr"},
+      std::vector<std::string>{"pulseaudio", "--system=false", "--exit-idle-time=-1", "--disallow-exit", "-n", "-F",
+                               folder_ / "pulse.pa", "--daemonize=no", "--log-target=stderr"},
       folder_ / "pulse.log");
   const auto deadline = std::chrono::steady_clock::now() + 15s;
   while (!running_ && daemon_->Running() && std::chrono::steady_clock::now() < deadline) {
@@ -171,8 +171,8 @@ TPrivateSoundServer::TPrivateSoundServer(const std::string& asoundrc) {
 TPrivateSoundServer::~TPrivateSoundServer() = default;
 
 std::vector<int> TPrivateSoundServer::LoadSink(const std::string& name) {
-  const TRunResult result = RunProgram(
-      {"pactl", "load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=1"});
+  const TRunResult result =
+      RunProgram({"pactl", "load-module", "module-null-sink", "sink_name=" + name, "rate=44100", "channels=1"});
   if (result.Status != 0) return {};
   return {std::atoi(result.Output.c_str())};
 }
@@ -184,9 +184,9 @@ bool TPrivateSoundServer::Unload(const std::vector<int>& modules) {
 }
 
 std::unique_ptr<TBackgroundProgram> TPrivateSoundServer::Play(const std::string& sink, int bin, double seconds,
-                                                         double dBFS) {
+                                                              double dBFS) {
   const std::string file = folder_ / ("tone" + std::to_string(++plays_) + ".wav");
   WriteTone(file, bin, seconds, dBFS);
   return std::make_unique<TBackgroundProgram>(std::vector<std::string>{"paplay", "--device=" + sink, file},
-                                         folder_ / "paplay.log");
+                                              folder_ / "paplay.log");
 }

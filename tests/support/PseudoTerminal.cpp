@@ -1,27 +1,27 @@
 #include "support/PseudoTerminal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 TPseudoTerminal::TPseudoTerminal() {
-  FMasterFd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (FMasterFd < 0 || ::grantpt(FMasterFd) != 0 || ::unlockpt(FMasterFd) != 0) {
+  masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (masterFd_ < 0 || ::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0) {
     const int error = errno;
-    if (FMasterFd >= 0) ::close(FMasterFd);
+    if (masterFd_ >= 0) ::close(masterFd_);
     throw std::runtime_error(std::string("no pseudo-terminal: ") + std::strerror(error));
   }
   char name[128] = {};
-  ::ptsname_r(FMasterFd, name, sizeof name);
-  FSlavePath = name;
+  ::ptsname_r(masterFd_, name, sizeof name);
+  slavePath_ = name;
 }
 
 TPseudoTerminal::~TPseudoTerminal() { CloseMaster(); }
 
 void TPseudoTerminal::CloseMaster() {
-  if (FMasterFd >= 0) ::close(FMasterFd);
-  FMasterFd = -1;
+  if (masterFd_ >= 0) ::close(masterFd_);
+  masterFd_ = -1;
 }

@@ -11,13 +11,13 @@ class TPseudoTerminal {
   TPseudoTerminal(const TPseudoTerminal&) = delete;
   TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
 
-  const std::string& SlavePath() const { return FSlavePath; }
+  const std::string& SlavePath() const { return slavePath_; }
   // Terminal settings of the slave can be read through the master.
-  int MasterFd() const { return FMasterFd; }
+  int MasterFd() const { return masterFd_; }
   // The far end goes away, as when an adapter is pulled out: the slave hangs up.
   void CloseMaster();
 
  private:
-  int FMasterFd = -1;
-  std::string FSlavePath;
+  int masterFd_ = -1;
+  std::string slavePath_;
 };

@@ -12,6 +12,9 @@ class TRecordingPort final : public TSerialLines {
   void SetDTR(bool on) override { Change("DTR", on); }
   void SetRTS(bool on) override { Change("RTS", on); }
 
+  // What a refused change says, as the serial port component says it.
+  static constexpr const char* kRefusal = "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)";
+
   bool connected = true;
   bool dtr = false;
   bool rts = false;
@@ -23,7 +26,7 @@ class TRecordingPort final : public TSerialLines {
   void Change(const std::string& line, bool on) {
     if (line == refuse) {
       refuse.clear();
-      throw EComPort("EscapeCommFunction function failed (Error: 25)", 25);
+      throw EComPort(kRefusal, 25);
     }
     (line == "DTR" ? dtr : rts) = on;
     changes.push_back(line + (on ? "+" : "-"));

@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/SerialLines.h"
 #include "engine/KeyingOutput.h"
+#include "platform/SerialLines.h"
 
 class TRecordingPortOutput final : public TKeyingOutput {
  public:

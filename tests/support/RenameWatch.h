@@ -15,5 +15,5 @@ class TRenameWatch {
   int TakeRenamesTo(const std::string& Name);
 
  private:
-  int FFd = -1;
+  int fd_ = -1;
 };

@@ -9,12 +9,12 @@
 TScratchFolder::TScratchFolder() {
   std::string Pattern = (std::filesystem::temp_directory_path() / "talmo-test-XXXXXX").string();
   if (::mkdtemp(Pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FPath = Pattern + "/";
+  path_ = Pattern + "/";
 }
 
 TScratchFolder::~TScratchFolder() {
   std::error_code Ignored;
-  std::filesystem::remove_all(FPath, Ignored);
+  std::filesystem::remove_all(path_, Ignored);
 }
 
 std::string FileText(const std::string& Path) {
@@ -34,8 +34,10 @@ bool FileExists(const std::string& Path) { return std::filesystem::exists(Path);
 std::string WithLineEnds(std::string_view Lines, std::string_view End) {
   std::string Result;
   for (char C : Lines) {
-    if (C == '\n') Result += End;
-    else Result += C;
+    if (C == '\n')
+      Result += End;
+    else
+      Result += C;
   }
   return Result;
 }

@@ -13,12 +13,12 @@ class TScratchFolder {
   TScratchFolder& operator=(const TScratchFolder&) = delete;
 
   // The folder's path, ending in '/'.
-  const std::string& Path() const { return FPath; }
+  const std::string& Path() const { return path_; }
   // Path() + Name.
-  std::string operator/(const std::string& Name) const { return FPath + Name; }
+  std::string operator/(const std::string& Name) const { return path_ + Name; }
 
  private:
-  std::string FPath;
+  std::string path_;
 };
 
 // The file's bytes, or "<missing>" when it cannot be read.

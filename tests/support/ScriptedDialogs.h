@@ -3,15 +3,20 @@
 // without a modal loop. Installs itself on the application while it exists.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
 
 struct TShownBox {
-  enum Kind { Message, Error, OkCancel } kind;
+  enum Kind { Message, Error, OkCancel, ErrorNotice } kind;
   std::string caption;
   std::string text;
+  // An error notice: what it says now (changed by SetText), and whether the
+  // test has closed it.
+  std::shared_ptr<std::string> now;
+  std::shared_ptr<bool> open;
 };
 
 class TScriptedDialogs final : public TDialogs {
@@ -22,6 +27,7 @@ class TScriptedDialogs final : public TDialogs {
   void Message(const std::string& caption, const std::string& text) override;
   void Error(const std::string& caption, const std::string& text) override;
   bool OkCancel(const std::string& caption, const std::string& text) override;
+  std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& caption, const std::string& text) override;
 
   std::vector<TShownBox> shown;
   bool answerOk = true;

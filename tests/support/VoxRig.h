@@ -6,20 +6,20 @@
 
 #include <memory>
 
-#include "engine/Spectrum.h"
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
-#include "station/Station.h"
+#include "engine/Spectrum.h"
 #include "platform/Button.h"
 #include "platform/PaintBox.h"
 #include "platform/Timer.h"
 #include "platform/TrackBar.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
+#include "station/Station.h"
+#include "support/FeedSource.h"
 #include "support/ManualClock.h"
 #include "support/RecordingPort.h"
 #include "support/RecordingPortOutput.h"
-#include "support/FeedSource.h"
 
 class TRecordingMenus final : public TMuteMenuItems {
  public:
@@ -46,6 +46,8 @@ struct TVoxRig {
   static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
   int Shown() const { return GainTrack.SelEnd(); }
+  // The station's audio source; it records once the test starts the capture.
+  TFeedSource& Source() { return static_cast<TFeedSource&>(Station.Source()); }
   // A spectrum with one entry set; with bin step 2, 0.5 at entry 9 gives step level 19.
   static TFFTBlock Tone(int entry, float magnitude);
 

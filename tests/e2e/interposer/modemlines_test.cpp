@@ -1,13 +1,13 @@
 // The modem-line interposer, preloaded into this test: the serial port component's
 // line changes on a pseudo-terminal succeed and reach the log in order.
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
 
 #include "platform/ComPort.h"
 #include "support/PortTestFolder.h"

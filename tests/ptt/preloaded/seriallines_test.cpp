@@ -3,21 +3,21 @@
 // Linux does, and logs every change. For every pair of roles: the levels after
 // opening, while keyed, after release and at closing, and no state on the way
 // that equals the keyed pattern.
+#include <gtest/gtest.h>
+#include <termios.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <regex>
-#include <termios.h>
 
+#include "../PortOnPty.h"
 #include "platform/ComPort.h"
 #include "ptt/LinePresets.h"
 #include "ptt/PttSettings.h"
 #include "ptt/SerialLinesOutput.h"
 #include "support/PortTestFolder.h"
 #include "support/PseudoTerminal.h"
-#include "../PortOnPty.h"
 
 namespace {
 
@@ -89,21 +89,16 @@ struct TRoleCase {
 
 // Every pair of roles, the presets among them; levels written out, not computed.
 constexpr TRoleCase kRoleCases[] = {
-    {kPtt, kPtt, {0, 0}, {1, 1}, 2, true},        // both lines
-    {kLow, kPtt, {0, 0}, {0, 1}, 1, true},        // RTS: Digirig, RigBlaster
-    {kPtt, kLow, {0, 0}, {1, 0}, 1, true},        // DTR, and the AIOC
-    {kPtt, kPttLow, {0, 1}, {1, 0}, 2, true},     // opposite phase
-    {kPtt, kHigh, {0, 1}, {1, 1}, 1, true},
-    {kPttLow, kPtt, {1, 0}, {0, 1}, 2, true},
-    {kPttLow, kPttLow, {1, 1}, {0, 0}, 2, false},
-    {kPttLow, kHigh, {1, 1}, {0, 1}, 1, false},
-    {kPttLow, kLow, {1, 0}, {0, 0}, 1, false},
-    {kHigh, kPtt, {1, 0}, {1, 1}, 1, true},
-    {kHigh, kPttLow, {1, 1}, {1, 0}, 1, false},
-    {kLow, kPttLow, {0, 1}, {0, 0}, 1, false},
-    {kHigh, kHigh, {1, 1}, {1, 1}, 0, true},      // nothing keys
-    {kHigh, kLow, {1, 0}, {1, 0}, 0, true},
-    {kLow, kHigh, {0, 1}, {0, 1}, 0, true},
+    {kPtt, kPtt, {0, 0}, {1, 1}, 2, true},     // both lines
+    {kLow, kPtt, {0, 0}, {0, 1}, 1, true},     // RTS: Digirig, RigBlaster
+    {kPtt, kLow, {0, 0}, {1, 0}, 1, true},     // DTR, and the AIOC
+    {kPtt, kPttLow, {0, 1}, {1, 0}, 2, true},  // opposite phase
+    {kPtt, kHigh, {0, 1}, {1, 1}, 1, true},       {kPttLow, kPtt, {1, 0}, {0, 1}, 2, true},
+    {kPttLow, kPttLow, {1, 1}, {0, 0}, 2, false}, {kPttLow, kHigh, {1, 1}, {0, 1}, 1, false},
+    {kPttLow, kLow, {1, 0}, {0, 0}, 1, false},    {kHigh, kPtt, {1, 0}, {1, 1}, 1, true},
+    {kHigh, kPttLow, {1, 1}, {1, 0}, 1, false},   {kLow, kPttLow, {0, 1}, {0, 0}, 1, false},
+    {kHigh, kHigh, {1, 1}, {1, 1}, 0, true},  // nothing keys
+    {kHigh, kLow, {1, 0}, {1, 0}, 0, true},       {kLow, kHigh, {0, 1}, {0, 1}, 0, true},
     {kLow, kLow, {0, 0}, {0, 0}, 0, true},
 };
 
@@ -160,8 +155,8 @@ TEST_F(SerialLines, WithTheDefaultsDTRThenRTSAreRaisedOnEveryCallAndDroppedInThe
 
 TEST_F(SerialLines, TheAiocPresetNeverShowsBothLinesHigh) {
   const std::vector<TLinePreset>& presets = LinePresets();
-  const auto aioc = std::find_if(presets.begin(), presets.end(),
-                                 [](const TLinePreset& p) { return p.Name.starts_with("AIOC"); });
+  const auto aioc =
+      std::find_if(presets.begin(), presets.end(), [](const TLinePreset& p) { return p.Name.starts_with("AIOC"); });
   ASSERT_NE(aioc, presets.end());
   TPortOnPty on;
   {
@@ -234,6 +229,32 @@ TEST_F(SerialLines, APortTheWindowClosesAndOpensAgainKeysOnWithoutAFailure) {
   output.SetKeyed(true);
   EXPECT_EQ(output.State(), TKeyingOutput::TState::kKeyed);
   EXPECT_EQ(Texts(Since()), (std::vector<std::string>{"DTR=0 RTS=0", "DTR=1 RTS=0"}));
+}
+
+// A port missing at the start, plugged in later, is found by its name on a
+// retry and is back once its lines have taken the state asked for meanwhile.
+TEST_F(SerialLines, APortPluggedInLaterIsBackWithTheStateAskedFor) {
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "keyed" : "idle");
+    TPseudoTerminal pty;
+    TPortTestFolder folder;
+    const std::string byId = "serial/by-id/usb-Talmo_Cable-if00-port0";
+    TComPort port;
+    port.SetPort((folder.Path() / byId).string());
+    TSerialLinesOutput output(port, kPtt, kPtt);
+    EXPECT_THROW(output.Open(), EComPort);
+    output.SetKeyed(keyed);
+    Since();
+
+    folder.Symlink(byId, pty.SlavePath());
+    output.Retry();
+    EXPECT_EQ(output.State(), keyed ? TKeyingOutput::TState::kKeyed : TKeyingOutput::TState::kIdle);
+    EXPECT_EQ(output.Failure(), "");
+    const TStates states = Since();
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(Text(states.front()), "DTR=0 RTS=0") << "opened at idle";
+    EXPECT_EQ(Text(states.back()), keyed ? "DTR=1 RTS=1" : "DTR=0 RTS=0");
+  }
 }
 
 }  // namespace
