@@ -9,13 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <system_error>
 
-#include "audio/AudioDeviceWatch.h"
 #include "engine/Clock.h"
 
 namespace {
@@ -28,12 +25,6 @@ constexpr double kPeriodsPerSecond = 1e9 / TPortAudioSource::kPeriodNs;
 constexpr PaTime kBufferLatency = 0.05;
 // The most the capture thread takes in one read; more is taken in turns.
 constexpr unsigned long kFramesPerRead = 4096;
-// How long looking for a sound server source may hold up the window.
-constexpr std::chrono::milliseconds kSourceLookLimit{500};
-// ALSA's device that records from the sound server's source named by PULSE_SOURCE.
-constexpr const char* kPulseAlsaDevice = "pulse";
-// Its client reads the source name from the environment when it connects.
-constexpr const char* kPulseSourceVariable = "PULSE_SOURCE";
 
 // ALSA and JACK report every device or server they probe and fail to reach on
 // standard error; PortAudio's probing at start-up would fill the terminal.
@@ -72,12 +63,6 @@ class TInputTarget {
         if (AlsaDeviceOpens(device.Name)) UseAlsaDevice(device.Name);
         break;
       case TAudioDevice::TKind::Pulse:
-        watch_ = std::make_unique<TAudioDeviceWatch>();
-        if (watch_->Start(device.Name, kSourceLookLimit)) {
-          pulseSource_ = device.Name;
-          UseAlsaDevice(kPulseAlsaDevice);
-        }
-        break;
       case TAudioDevice::TKind::Unknown: break;
     }
   }
@@ -87,9 +72,6 @@ class TInputTarget {
   // False when the device is not there now.
   bool Reachable() const { return parameters_.device != paNoDevice; }
   const PaStreamParameters* Parameters() const { return &parameters_; }
-  const std::optional<std::string>& PulseSource() const { return pulseSource_; }
-  // The watch on the sound server source, for the recording to keep.
-  std::unique_ptr<TAudioDeviceWatch> TakeWatch() { return std::move(watch_); }
 
  private:
   void UseDefaultInput() {
@@ -113,33 +95,6 @@ class TInputTarget {
   PaStreamParameters parameters_{};
   PaAlsaStreamInfo alsaInfo_{};
   std::string deviceString_;
-  std::optional<std::string> pulseSource_;
-  std::unique_ptr<TAudioDeviceWatch> watch_;
-};
-
-// Names the source in PULSE_SOURCE while ALSA's pulse device connects, and
-// puts the variable back as it was afterwards. Everything that opens streams
-// runs on the one window thread, so no other opening sees it.
-class TPulseSourceScope {
- public:
-  explicit TPulseSourceScope(const std::optional<std::string>& source) : active_(source.has_value()) {
-    if (!active_) return;
-    if (const char* old = std::getenv(kPulseSourceVariable)) old_ = old;
-    setenv(kPulseSourceVariable, source->c_str(), 1);
-  }
-  ~TPulseSourceScope() {
-    if (!active_) return;
-    if (old_)
-      setenv(kPulseSourceVariable, old_->c_str(), 1);
-    else
-      unsetenv(kPulseSourceVariable);
-  }
-  TPulseSourceScope(const TPulseSourceScope&) = delete;
-  TPulseSourceScope& operator=(const TPulseSourceScope&) = delete;
-
- private:
-  bool active_;
-  std::optional<std::string> old_;
 };
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
@@ -167,27 +122,23 @@ bool TPortAudioSource::CanRecord() {
   if (!initialized_) return false;
   const TInputTarget target(Device());
   if (!target.Reachable()) return false;
-  const TPulseSourceScope source(target.PulseSource());
   return Pa_IsFormatSupported(target.Parameters(), nullptr, kSampleRate) == paFormatIsSupported;
 }
 
 bool TPortAudioSource::Start(TBlockHandler handler, void* context) {
   if (!initialized_ || stream_ || !handler) return false;
-  TInputTarget target(Device());
+  const TInputTarget target(Device());
   if (!target.Reachable()) return false;
-  watch_ = target.TakeWatch();
   handler_ = handler;
   context_ = context;
-  {
-    const TPulseSourceScope source(target.PulseSource());
-    const auto framesPerPeriod = static_cast<unsigned long>(kSampleRate / kPeriodsPerSecond);
-    if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, kSampleRate, framesPerPeriod, paNoFlag, nullptr,
-                      nullptr) != paNoError) {
-      stream_ = nullptr;
-      watch_.reset();
-      return false;
-    }
+  const auto framesPerPeriod = static_cast<unsigned long>(kSampleRate / kPeriodsPerSecond);
+  if (Pa_OpenStream(&stream_, target.Parameters(), nullptr, kSampleRate, framesPerPeriod, paNoFlag, nullptr, nullptr) !=
+      paNoError) {
+    stream_ = nullptr;
+    return false;
   }
+  if (const PaStreamInfo* info = Pa_GetStreamInfo(stream_))
+    latencyUs_.store(static_cast<std::int64_t>(info->inputLatency * 1e6), std::memory_order_relaxed);
   block_.resize(kFramesPerRead);
   stopRequested_ = false;
   ended_ = false;
@@ -205,12 +156,16 @@ bool TPortAudioSource::Start(TBlockHandler handler, void* context) {
   return true;
 }
 
-// A stream ends by itself when its device or sound server goes away; one
-// from a sound server source ends when the source goes.
+// A stream ends by itself when its device or sound server goes away.
 TAudioSource::TState TPortAudioSource::State() {
   if (!stream_) return TState::kStopped;
-  if (ended_.load(std::memory_order_acquire) || (watch_ && watch_->Gone())) return TState::kEnded;
+  if (ended_.load(std::memory_order_acquire)) return TState::kEnded;
   return TState::kRunning;
+}
+
+// What PortAudio made of the stream's buffer when it opened it.
+std::chrono::microseconds TPortAudioSource::Latency() const {
+  return std::chrono::microseconds{latencyUs_.load(std::memory_order_relaxed)};
 }
 
 void TPortAudioSource::Stop() {
@@ -222,7 +177,7 @@ void TPortAudioSource::Stop() {
   if (Pa_IsStreamStopped(stream_) == 0) Pa_AbortStream(stream_);
   Pa_CloseStream(stream_);
   stream_ = nullptr;
-  watch_.reset();
+  latencyUs_.store(0, std::memory_order_relaxed);
 }
 
 // The capture thread: sleeps to its next wake-up, takes what has come.
@@ -252,10 +207,8 @@ std::int64_t TPortAudioSource::NextWake(std::int64_t now, std::int64_t previous)
 
 // Capture thread: reads only what the stream already holds, so no read
 // waits. An overflow (the thread was late beyond the buffer) loses audio but
-// not the recording; any other error ends it. Once a sound server source has
-// gone, what comes is another source's audio: none of it is handed on.
+// not the recording; any other error ends it.
 bool TPortAudioSource::TakeAvailable() {
-  if (watch_ && watch_->Gone()) return false;
   signed long available = Pa_GetStreamReadAvailable(stream_);
   if (available == paInputOverflowed) return true;
   if (available < 0) return false;
@@ -263,7 +216,6 @@ bool TPortAudioSource::TakeAvailable() {
     const unsigned long frames = std::min<unsigned long>(static_cast<unsigned long>(available), block_.size());
     const PaError read = Pa_ReadStream(stream_, block_.data(), frames);
     if (read != paNoError && read != paInputOverflowed) return false;
-    if (watch_ && watch_->Gone()) return false;
     handler_(block_.data(), frames, context_);
     available -= static_cast<signed long>(frames);
   }

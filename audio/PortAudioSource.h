@@ -1,9 +1,8 @@
 #pragma once
-// The sound input through PortAudio: one mono float32 stream from the
-// selected device. The default input is PortAudio's default input device; a
-// named ALSA device string or sound server source is opened through the ALSA
-// host API's own device string. A recording from a sound server source ends
-// when that source goes, rather than follow the server to another source.
+// A sound card through PortAudio: one mono float32 stream from an ALSA
+// device string (through the ALSA host API's own device string), or from
+// PortAudio's default input device. A sound server's sources are recorded
+// through libpulse instead (TPulseAudioSource).
 //
 // A capture thread of our own wakes once every 10 ms and takes whatever the
 // stream holds by then, without waiting for more: it wakes once a period,
@@ -16,13 +15,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include "engine/AudioSource.h"
-
-class TAudioDeviceWatch;
 
 class TPortAudioSource : public TAudioSource {
  public:
@@ -37,6 +33,7 @@ class TPortAudioSource : public TAudioSource {
   bool Start(TBlockHandler handler, void* context) override;
   void Stop() override;
   TState State() override;
+  std::chrono::microseconds Latency() const override;
 
   static constexpr std::int64_t kPeriodNs = 10'000'000;
   // When the capture thread wakes next (CLOCK_MONOTONIC, ns), at `now`,
@@ -52,8 +49,6 @@ class TPortAudioSource : public TAudioSource {
 
   bool initialized_ = false;
   PaStream* stream_ = nullptr;
-  // The source of a sound server recording; set only while no stream runs.
-  std::unique_ptr<TAudioDeviceWatch> watch_;
   TBlockHandler handler_ = nullptr;
   void* context_ = nullptr;
   // Made at Start, so that the capture thread allocates nothing.
@@ -62,4 +57,6 @@ class TPortAudioSource : public TAudioSource {
   std::atomic<bool> stopRequested_{false};
   // Set by the capture thread when the recording ended by itself.
   std::atomic<bool> ended_{false};
+  // The input latency PortAudio reported for the stream.
+  std::atomic<std::int64_t> latencyUs_{0};
 };

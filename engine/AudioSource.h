@@ -4,6 +4,7 @@
 // records mono float samples at 44100 Hz and hands every block to one
 // handler on a thread of its own.
 
+#include <chrono>
 #include <cstddef>
 
 #include "engine/AudioDevice.h"
@@ -40,6 +41,10 @@ class TAudioSource {
   // Stops recording: the handler is not called afterwards.
   virtual void Stop() = 0;
   virtual TState State() = 0;
+  // How long a sample takes from the device to the handler, as the sound
+  // system reports it for the recording that runs; zero when it tells
+  // nothing. Any thread may ask.
+  virtual std::chrono::microseconds Latency() const { return std::chrono::microseconds{0}; }
 
  private:
   TAudioDevice device_;

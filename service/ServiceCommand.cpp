@@ -8,7 +8,7 @@
 #include <thread>
 #include <string>
 
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 #include "platform/Process.h"
 #include "platform/SignalPipe.h"
 #include "platform/SingleInstance.h"
@@ -27,7 +27,7 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
     std::fprintf(stderr, "TALMO is already running with %s\n", instance.File().c_str());
     return TSingleInstance::kAlreadyRunningStatus;
   }
-  TStation station(std::make_unique<TPortAudioSource>());
+  TStation station(std::make_unique<TSoundInput>());
   TTalmoService service(station);
   TProcess::SetTeardown([&service] { service.Stop(); });
 

@@ -11,7 +11,7 @@
 #include "engine/Spectrum.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -20,7 +20,7 @@ constexpr int kBinStep = 2;
 constexpr const char* kNotAvailable = "Not available";
 
 std::unique_ptr<TAudioSource> SoundCardCapture(const TAudioDevice& device) {
-  auto capture = std::make_unique<TPortAudioSource>();
+  auto capture = std::make_unique<TSoundInput>();
   capture->SetDevice(device);
   return capture;
 }

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 #include "platform/Application.h"
 #include "platform/ExitGuard.h"
 #include "platform/Handler.h"
@@ -26,7 +26,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
     TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
     return TSingleInstance::kAlreadyRunningStatus;
   }
-  TStation station(std::make_unique<TPortAudioSource>());
+  TStation station(std::make_unique<TSoundInput>());
   TTalmoForm form(station, line.Params);
   TApplication::Instance().SetMainWindow(&form);
   TProcess::SetTeardown([&form] {
