@@ -87,6 +87,12 @@ e2e__start_pipewire() {
   # Nothing of the user's own session: its PipeWire, its settings, its state.
   unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PIPEWIRE_CONFIG_DIR
   export XDG_STATE_HOME="$HOME/.local/state" XDG_DATA_HOME="$HOME/.local/share"
+  # No real devices: the sound cards, cameras and Bluetooth belong to the
+  # user's own sound server (the private PulseAudio loads none either).
+  mkdir -p "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/51-talmo-no-devices.lua"
+  printf 'bluez_monitor.enabled = false\n' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/51-talmo-no-devices.lua"
   if [ -z "${E2E_DBUS_PID:-}" ]; then
     : >"$E2E_TMP/dbus.address"
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
