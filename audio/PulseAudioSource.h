@@ -5,9 +5,10 @@
 //
 // The stream asks for 10 ms fragments (441 frames) with the latency adjusted
 // to them, so that the server hands audio on as often as the VOX steps and
-// holds back no more than that: left to itself, PipeWire's pulse service
-// hands a stream from a monitor on in blocks of 20 ms and more, and the
-// transmitter keys and releases that much later than on PulseAudio.
+// holds back no more than that, whichever server it is: through ALSA's pulse
+// plugin the fragment was PortAudio's period, 20 ms, and PipeWire's pulse
+// service ran the stream at that, where PulseAudio still sent in smaller
+// pieces.
 //
 // Blocks go to the handler on libpulse's loop thread ("talmo capture") as the
 // server sends them, straight from the stream's buffer: nothing is copied or
@@ -78,6 +79,6 @@ class TPulseAudioSource : public TAudioSource {
   std::atomic<bool> running_{false};
   // Set on the loop's thread when the recording ended by itself.
   std::atomic<bool> ended_{false};
-  // The stream's latency as the server last reported it.
+  // The source's latency for the stream, as the server last reported it.
   std::atomic<std::int64_t> latencyUs_{0};
 };
