@@ -150,14 +150,16 @@ bench_ratios() {
 
 # bench_pty NAME: a pseudo-terminal for NAME's port (socat holds its master
 # side, with a pipe at the far end that never ends, so the terminal never
-# hangs up); prints the port's name as the settings file holds it (upper case).
+# hangs up); sets BENCH_PORT to the port's name as the settings file holds it
+# (upper case). Not in a command substitution: socat would be tracked in the
+# subshell only, and outlive the run.
 bench_pty() {
   local link="$E2E_TMP/dev/tty$1"
   mkdir -p "$E2E_TMP/dev"
   socat PTY,link="$link",rawer PIPE >"$E2E_TMP/logs/socat-$1.log" 2>&1 &
   e2e_track $!
   e2e_wait_until 10 test -e "$link" || e2e_fail "socat made no pseudo-terminal"
-  printf '%s' "$link" | tr '[:lower:]' '[:upper:]'
+  BENCH_PORT=$(printf '%s' "$link" | tr '[:lower:]' '[:upper:]')
 }
 
 # bench_play_stamped STAMPS FILE: plays FILE into the sink and appends the
