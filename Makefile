@@ -5,7 +5,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough bench-web cross-arm64
+.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough bench-servers bench-web cross-arm64
 
 all: build
 
@@ -74,6 +74,12 @@ bench-passthrough: test-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target talmo capture_floor talmo_modemlines
 	bench/app/bench-passthrough build-bench
+
+# Keying delay on PulseAudio and on PipeWire, side by side in one run.
+bench-servers: test-deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF -DTALMO_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target talmo talmo_modemlines tone_arrivals
+	bench/app/bench-servers build-bench
 
 # The window program at 20, 25 and 30 frames a second against the floor.
 bench-frames: test-deps

@@ -42,8 +42,10 @@ class TAudioSource {
   virtual void Stop() = 0;
   virtual TState State() = 0;
   // How long before it is handed on the newest sample of a block was at the
-  // input, as the stream reports it (ns); 0 when it does not know.
-  virtual std::int64_t LatencyNs() { return 0; }
+  // input, as the sound system reports it for the recording that runs (ns);
+  // 0 when it does not know. Any thread may ask, the audio thread included:
+  // it does not block.
+  virtual std::int64_t LatencyNs() const { return 0; }
 
  private:
   TAudioDevice device_;

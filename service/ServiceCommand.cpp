@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 #include "platform/HeldSignals.h"
 #include "platform/Process.h"
 #include "platform/SignalPipe.h"
@@ -35,7 +35,7 @@ int RunHeadless(int argc, char** argv, const TCommandLine& line) {
     std::fprintf(stderr, "TALMO is already running with %s\n", instance.File().c_str());
     return TSingleInstance::kAlreadyRunningStatus;
   }
-  TStation station(std::make_unique<TPortAudioSource>());
+  TStation station(std::make_unique<TSoundInput>());
   TTalmoService service(station);
   TProcess::SetTeardown([&service] { service.Stop(); });
 

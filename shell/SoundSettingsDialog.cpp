@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "audio/PortAudioSource.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
 #include "engine/Spectrum.h"
+#include "audio/SoundInput.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -23,7 +23,7 @@ constexpr int kBinStep = 2;
 constexpr const char* kNotAvailable = "Not available";
 
 std::unique_ptr<TAudioSource> SoundCardCapture(const TAudioDevice& device) {
-  auto capture = std::make_unique<TPortAudioSource>();
+  auto capture = std::make_unique<TSoundInput>();
   capture->SetDevice(device);
   return capture;
 }

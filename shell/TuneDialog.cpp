@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 #include "replay/LevelPlot.h"
 #include "replay/Recording.h"
 #include "replay/ReplayError.h"
@@ -27,7 +27,7 @@ constexpr const char* kStopCaption = "Stop";
 constexpr const char* kRecordingName = "sound card recording";
 constexpr std::size_t kReadBlock = 65536;
 
-std::unique_ptr<TAudioSource> SoundCardInput() { return std::make_unique<TPortAudioSource>(); }
+std::unique_ptr<TAudioSource> SoundCardInput() { return std::make_unique<TSoundInput>(); }
 
 QString ChooseSoundFile(QWidget* Parent) {
   return QFileDialog::getOpenFileName(

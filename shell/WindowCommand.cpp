@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "audio/PortAudioSource.h"
+#include "audio/SoundInput.h"
 #include "platform/Application.h"
 #include "platform/ExitGuard.h"
 #include "platform/Handler.h"
@@ -35,7 +35,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
     TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
     return TSingleInstance::kAlreadyRunningStatus;
   }
-  TStation station(std::make_unique<TPortAudioSource>());
+  TStation station(std::make_unique<TSoundInput>());
   TTalmoForm form(station, line.Params);
   TApplication::Instance().SetMainWindow(&form);
   TProcess::SetTeardown([&form] {

@@ -125,7 +125,6 @@ TStation::TCaptureStart TStation::StartCapture() {
   if (PassingAudio()) StartSoundOutput();
   core_.StartRecording();
   const bool started = source_->Start(&TakeBlock, this);
-  sourceLatencyNs_.store(source_->LatencyNs(), std::memory_order_relaxed);
   if (!started && !named) return TCaptureStart::kCannotRecord;
   recovery_->Start();
   captureStarted_ = true;
@@ -140,8 +139,9 @@ void TStation::TakeBlock(const float* samples, std::size_t count, void* station)
   auto* self = static_cast<TStation*>(station);
   const std::int64_t now = MonotonicNs();
   self->core_.TakeSamples(samples, count, now);
-  self->line_.NoteCaptured(self->core_.Samples().Written(), now,
-                           self->sourceLatencyNs_.load(std::memory_order_relaxed));
+  // The source's latency as it stands now: a sound server tells it once the
+  // stream has run a while, and may change it.
+  self->line_.NoteCaptured(self->core_.Samples().Written(), now, self->source_->LatencyNs());
 }
 
 bool TStation::RestartCapture() {
@@ -149,7 +149,6 @@ bool TStation::RestartCapture() {
   core_.StartRecording();
   line_.CaptureRestarted();
   const bool started = source_->Start(&TakeBlock, this);
-  sourceLatencyNs_.store(source_->LatencyNs(), std::memory_order_relaxed);
   captureRestarts_ += started;
   return started;
 }

@@ -191,8 +191,6 @@ class TStation : public QObject {
   bool tonePlaying_ = false;
   std::int64_t toneEndNs_ = 0;
   bool captureStarted_ = false;
-  // What the source reports of its latency, for the capture's thread.
-  std::atomic<std::int64_t> sourceLatencyNs_{0};
   TReport captureReport_;
   std::uint64_t captureRestarts_ = 0;
   TTransmitStats stats_;

@@ -150,14 +150,16 @@ bench_ratios() {
 
 # bench_pty NAME: a pseudo-terminal for NAME's port (socat holds its master
 # side, with a pipe at the far end that never ends, so the terminal never
-# hangs up); prints the port's name as the settings file holds it (upper case).
+# hangs up); sets BENCH_PORT to the port's name as the settings file holds it
+# (upper case). Not in a command substitution: socat would be tracked in the
+# subshell only, and outlive the run.
 bench_pty() {
   local link="$E2E_TMP/dev/tty$1"
   mkdir -p "$E2E_TMP/dev"
   socat PTY,link="$link",rawer PIPE >"$E2E_TMP/logs/socat-$1.log" 2>&1 &
   e2e_track $!
   e2e_wait_until 10 test -e "$link" || e2e_fail "socat made no pseudo-terminal"
-  printf '%s' "$link" | tr '[:lower:]' '[:upper:]'
+  BENCH_PORT=$(printf '%s' "$link" | tr '[:lower:]' '[:upper:]')
 }
 
 # bench_play_stamped STAMPS FILE: plays FILE into the sink and appends the
@@ -191,4 +193,48 @@ bench_onsets() {
 bench_median() {
   grep -v -- '^-$' | sort -n | awk '{ v[NR] = $1 } END {
     if (!NR) { print "-"; exit } printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# bench_releases STARTS LINES SECONDS HANG_MS: for every tone start in STARTS
+# (each tone SECONDS long), the milliseconds from the tone's end to the first
+# DTR drop in the interposer's log LINES after its first raise (and before
+# the next start), less the hang time ("-" when the tone keyed nothing or was
+# not released).
+bench_releases() {
+  awk -v length_s="$3" -v hang_ms="$4" '
+    FNR == NR { start[++n] = $1; next }
+    { t[++m] = $1; dtr[m] = $2 }
+    END {
+      j = 1
+      for (i = 1; i <= n; i++) {
+        next_start = i < n ? start[i + 1] : 1e18
+        while (j <= m && t[j] < start[i]) j++
+        while (j <= m && t[j] < next_start && dtr[j] != "DTR=1") j++
+        k = j
+        while (k <= m && dtr[k] != "DTR=0") k++
+        if (j <= m && t[j] < next_start && k <= m && t[k] < next_start)
+          printf "%.0f\n", (t[k] - start[i] - length_s) * 1000 - hang_ms
+        else print "-"
+      }
+    }' "$1" "$2"
+}
+
+# bench_arrivals STARTS ARRIVALS WHAT SECONDS: for every tone start in STARTS,
+# the milliseconds from the tone's start (WHAT=start) or end (WHAT=end, the
+# start and SECONDS) to the first line "<time> WHAT" of tone_arrivals' output
+# ARRIVALS after it and before the next start ("-" when none).
+bench_arrivals() {
+  awk -v what="$3" -v length_s="$4" '
+    FNR == NR { start[++n] = $1; next }
+    $2 == what { t[++m] = $1 }
+    END {
+      j = 1
+      for (i = 1; i <= n; i++) {
+        from = start[i] + (what == "end" ? length_s : 0)
+        next_start = i < n ? start[i + 1] : 1e18
+        while (j <= m && t[j] < start[i]) j++
+        if (j <= m && t[j] < next_start) printf "%.0f\n", (t[j] - from) * 1000
+        else print "-"
+      }
+    }' "$1" "$2"
 }

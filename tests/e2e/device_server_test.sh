@@ -17,13 +17,13 @@ e2e_wait_window TALMO 20
 e2e_wait_capture 15
 output="$E2E_TMP/logs/talmo.log"
 
-e2e_stop "$E2E_PULSE_PID" 5
+e2e_stop_sound_server
 e2e_wait_grep 5 "$output" '^TALMO: Capture stopped: ' || e2e_fail "the lost capture was not told"
 sleep 3  # several tries without a server
 [ "$(grep -c 'Capture stopped' "$output")" -eq 1 ] || e2e_fail "the lost capture was told more than once"
 e2e_assert_running "without a sound server"
 
-e2e_start_pulse
+e2e_start_sound_server
 e2e_wait_grep 5 "$output" '^TALMO: Capture is back$' || e2e_fail "the capture was not told back"
 e2e_wait_capture 5
 e2e_tone_bg 1000 1.5 -1

@@ -2,7 +2,8 @@
 # The program records from the sound input its settings name: with
 # [AUDIO] DEVICE=PULSE:radio.monitor it keys on a tone played into the sink
 # "radio" and not on one played into "speakers" or into the default sink.
-# "talmo --list-devices" offers both monitors. When the radio's sink goes, the
+# "talmo --list-devices" offers every source of the server by name, with its
+# description, on PulseAudio as on PipeWire. When the radio's sink goes, the
 # program says so once and hears nothing from elsewhere (the sound server
 # would move its stream to the default source); when the sink is back, it says
 # so and keys again. The choice is written back at the end as it was written.
@@ -22,6 +23,12 @@ e2e_note "devices: $(tr '\n' '|' <<<"$list")"
 for value in PULSE:radio.monitor PULSE:speakers.monitor "PULSE:$E2E_SINK.monitor"; do
   awk -v v="$value" '$1 == v { found = 1 } END { exit !found }' <<<"$list" || e2e_fail "$value is not listed"
 done
+# On PulseAudio as on PipeWire: every source of the server by its name (never
+# its number, which changes as devices come and go), with its description.
+listed=$(awk '$1 ~ /^PULSE:/ { sub(/^PULSE:/, "", $1); print $1 }' <<<"$list" | sort)
+named=$(pactl list short sources | awk '{ print $2 }' | sort)
+[ "$listed" = "$named" ] || e2e_fail "the list's sources ($(tr "\n" " " <<<"$listed")) are not the server's ($(tr "\n" " " <<<"$named"))"
+grep -qE '^PULSE:radio\.monitor +Monitor of Radio$' <<<"$list" || e2e_fail "the radio's monitor is not described"
 
 e2e_start_pty_port "$E2E_TMP/modemlines.log"
 e2e_write_ini "COMPORT=$E2E_PORT" GAIN=10 DELAY=25 TRACE=NOT

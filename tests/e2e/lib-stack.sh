@@ -5,17 +5,58 @@
 
 # ---------------------------------------------------------------- sound server
 
-# e2e_start_pulse: a private PulseAudio daemon with the null sink talmo_sink,
-# whose monitor is the default source. A silent source is looped into the sink
-# so that a new capture stream gets data at once (an idle null sink delivers
-# its first data only after about 2 s). Exports PULSE_SERVER for the clients;
-# Debian's ALSA configuration then routes ALSA's default device, and so
-# PortAudio's default input, to this daemon.
-e2e_start_pulse() {
-  e2e_require pulseaudio pactl
-  local socket="$E2E_TMP/runtime/pulse.sock" conf="$E2E_TMP/pulse.pa"
+# Two sound servers speak the PulseAudio protocol to the program: PulseAudio
+# itself, and PipeWire with its pulse service (pipewire-pulse) as on most of
+# today's desktops. E2E_SOUND_SERVER chooses one for the run: pulseaudio or
+# pipewire; unset, PulseAudio where it is installed, else PipeWire (a desktop
+# whose sound server is PipeWire has no PulseAudio daemon). A test asks for
+# "the sound server" and runs on either.
+
+# e2e_sound_server: prints the server of this run (pulseaudio or pipewire).
+e2e_sound_server() {
+  case "${E2E_SOUND_SERVER:-}" in
+    pulseaudio | pipewire) echo "$E2E_SOUND_SERVER" ;;
+    "") if command -v pulseaudio >/dev/null 2>&1; then echo pulseaudio; else echo pipewire; fi ;;
+    *) e2e_fail "E2E_SOUND_SERVER=$E2E_SOUND_SERVER: expected pulseaudio or pipewire" ;;
+  esac
+}
+
+# e2e_start_sound_server: the private sound server of this run with the null
+# sink talmo_sink, whose monitor is the default source. Exports PULSE_SERVER
+# for the clients; Debian's ALSA configuration then routes ALSA's default
+# device, and so PortAudio's default input, to this server. Sets
+# E2E_PULSE_PID, the process that serves the clients.
+e2e_start_sound_server() {
   mkdir -p "$PULSE_RUNTIME_PATH"
   chmod 700 "$PULSE_RUNTIME_PATH"
+  # Clients never start a daemon of their own if ours is gone.
+  printf 'autospawn = no\n' >"$E2E_TMP/pulse-client.conf"
+  export PULSE_CLIENTCONFIG="$E2E_TMP/pulse-client.conf"
+  case "$(e2e_sound_server)" in
+    pulseaudio) e2e__start_pulseaudio ;;
+    pipewire) e2e__start_pipewire ;;
+  esac
+}
+
+# e2e_start_pulse: the same, by the name the tests have long used.
+e2e_start_pulse() { e2e_start_sound_server; }
+
+# e2e_stop_sound_server: stops every daemon of the sound server, as when it
+# crashes or the user restarts it; e2e_start_sound_server brings it back
+# with a fresh talmo_sink and no other sink.
+e2e_stop_sound_server() {
+  local pid
+  for pid in ${E2E_SOUND_PIDS:-}; do e2e_stop "$pid" 5; done
+  E2E_SOUND_PIDS=""
+  e2e_note "$(e2e_sound_server) stopped"
+}
+
+# PulseAudio: one daemon, with its sink and a silent source looped into the
+# sink so that a new capture stream gets data at once (an idle null sink
+# delivers its first data only after about 2 s).
+e2e__start_pulseaudio() {
+  e2e_require pulseaudio pactl
+  local socket="$E2E_TMP/runtime/pulse.sock" conf="$E2E_TMP/pulse.pa"
   cat >"$conf" <<EOF
 load-module module-native-protocol-unix socket=$socket auth-anonymous=1
 load-module module-null-sink sink_name=$E2E_SINK rate=44100 channels=1
@@ -24,12 +65,10 @@ load-module module-loopback source=talmo_silence sink=$E2E_SINK latency_msec=20
 set-default-sink $E2E_SINK
 set-default-source $E2E_SINK.monitor
 EOF
-  # Clients never start a daemon of their own if ours is gone.
-  printf 'autospawn = no\n' >"$E2E_TMP/pulse-client.conf"
-  export PULSE_CLIENTCONFIG="$E2E_TMP/pulse-client.conf"
   pulseaudio --system=false --exit-idle-time=-1 --disallow-exit -n -F "$conf" \
-    --daemonize=no --log-target=stderr >"$E2E_TMP/logs/pulseaudio.log" 2>&1 &
+    --daemonize=no --log-target=stderr >>"$E2E_TMP/logs/pulseaudio.log" 2>&1 &
   E2E_PULSE_PID=$!
+  E2E_SOUND_PIDS=$E2E_PULSE_PID
   e2e_track "$E2E_PULSE_PID"
   export PULSE_SERVER="unix:$socket"
   e2e_wait_until 15 e2e__pulse_ready ||
@@ -37,17 +76,78 @@ EOF
   e2e_note "PulseAudio pid $E2E_PULSE_PID at $PULSE_SERVER"
 }
 
+# PipeWire as a desktop runs it, with Debian's configuration: a D-Bus session
+# bus of its own (kept when the sound server restarts), the pipewire daemon,
+# the session manager wireplumber and pipewire-pulse, all in the private
+# XDG_RUNTIME_DIR. The pulse service listens on $PULSE_RUNTIME_PATH/native;
+# the sink is made with pactl, as a user would. PipeWire's null sink runs on
+# the graph's clock as soon as a stream links to it: no silence is looped in.
+e2e__start_pipewire() {
+  e2e_require pipewire wireplumber pipewire-pulse dbus-daemon pactl
+  # Nothing of the user's own session: its PipeWire, its settings, its state.
+  unset PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR PIPEWIRE_CONFIG_DIR
+  export XDG_STATE_HOME="$HOME/.local/state" XDG_DATA_HOME="$HOME/.local/share"
+  # No real devices: the sound cards, cameras and Bluetooth belong to the
+  # user's own sound server (the private PulseAudio loads none either).
+  mkdir -p "$XDG_CONFIG_HOME/wireplumber/main.lua.d" "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d"
+  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    >"$XDG_CONFIG_HOME/wireplumber/main.lua.d/51-talmo-no-devices.lua"
+  printf 'bluez_monitor.enabled = false\n' >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/51-talmo-no-devices.lua"
+  if [ -z "${E2E_DBUS_PID:-}" ]; then
+    : >"$E2E_TMP/dbus.address"
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+      --print-address=3 3>"$E2E_TMP/dbus.address" >>"$E2E_TMP/logs/dbus.log" 2>&1 &
+    E2E_DBUS_PID=$!
+    e2e_track "$E2E_DBUS_PID"
+    e2e_wait_until 10 test -s "$E2E_TMP/dbus.address" || e2e_fail "dbus-daemon did not start a session bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_TMP/dbus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+  fi
+  local pid
+  pipewire >>"$E2E_TMP/logs/pipewire.log" 2>&1 &
+  pid=$!
+  e2e_track "$pid"
+  E2E_SOUND_PIDS=$pid
+  e2e_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || e2e_fail "pipewire did not open its socket"
+  wireplumber >>"$E2E_TMP/logs/wireplumber.log" 2>&1 &
+  pid=$!
+  e2e_track "$pid"
+  E2E_SOUND_PIDS="$pid $E2E_SOUND_PIDS"
+  pipewire-pulse >>"$E2E_TMP/logs/pipewire-pulse.log" 2>&1 &
+  E2E_PULSE_PID=$!
+  e2e_track "$E2E_PULSE_PID"
+  E2E_SOUND_PIDS="$E2E_PULSE_PID $E2E_SOUND_PIDS"
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+  e2e_wait_until 15 e2e__pulse_answers || e2e_fail "pipewire-pulse did not answer at $PULSE_SERVER"
+  pactl load-module module-null-sink sink_name="$E2E_SINK" rate=44100 channels=1 >/dev/null ||
+    e2e_fail "could not add the sink $E2E_SINK"
+  e2e_wait_until 15 e2e__pipewire_defaults_set ||
+    e2e_fail "PipeWire did not take $E2E_SINK as its default: $(pactl info 2>&1 | grep Default)"
+  e2e_note "PipeWire (daemons $E2E_SOUND_PIDS) at $PULSE_SERVER"
+}
+
+e2e__pulse_answers() { pactl info >/dev/null 2>&1; }
+
+# The session manager may settle on its own defaults after the sink appears:
+# ours are set until they hold.
+e2e__pipewire_defaults_set() {
+  pactl set-default-sink "$E2E_SINK" && pactl set-default-source "$E2E_SINK.monitor" && e2e__pulse_ready
+}
+
 # e2e_add_sink NAME [DESCRIPTION]: a further null sink (the sound server must
-# run), with silence looped into it so that a capture from its monitor gets
-# data at once. Its modules are remembered for e2e_remove_sink.
+# run); on PulseAudio with silence looped into it, so that a capture from its
+# monitor gets data at once. Its modules are remembered for e2e_remove_sink.
 e2e_add_sink() {
-  local name=$1 desc=${2:-$1} sink loop
-  sink=$(pactl load-module module-null-sink sink_name="$name" rate=44100 channels=1 \
+  local name=$1 desc=${2:-$1} modules loop
+  modules=$(pactl load-module module-null-sink sink_name="$name" rate=44100 channels=1 \
     sink_properties=device.description="$desc") || e2e_fail "could not add the sink $name"
-  loop=$(pactl load-module module-loopback source=talmo_silence sink="$name" latency_msec=20) ||
-    e2e_fail "could not loop silence into the sink $name"
-  printf -v "E2E_SINK_MODULES_$name" '%s' "$loop $sink"
-  e2e_note "sink $name added (modules $sink, $loop)"
+  if [ "$(e2e_sound_server)" = pulseaudio ]; then
+    loop=$(pactl load-module module-loopback source=talmo_silence sink="$name" latency_msec=20) ||
+      e2e_fail "could not loop silence into the sink $name"
+    modules="$loop $modules"
+  fi
+  printf -v "E2E_SINK_MODULES_$name" '%s' "$modules"
+  e2e_note "sink $name added (modules $modules)"
 }
 
 # e2e_remove_sink NAME: unloads a sink added by e2e_add_sink; a capture stream
@@ -139,7 +239,7 @@ e2e__tray_ready() {
 
 # e2e_start_stack: sound server, display and window manager, in that order.
 e2e_start_stack() {
-  e2e_start_pulse
+  e2e_start_sound_server
   e2e_start_x "$@"
   e2e_start_wm
 }

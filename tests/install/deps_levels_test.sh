@@ -49,11 +49,11 @@ done
 # What only tests use: test frameworks, a second compiler, the display, window
 # manager, tray, sound server and test audio of the whole-program tests, image
 # tools, profilers and the package checks.
-test_tools='gtest|gmock|benchmark|clang|xvfb|x11-utils|xdotool|openbox|wmctrl|trayer|pulseaudio|espeak|sox|imagemagick|valgrind|socat|umockdev|alsa-utils|hamlib-utils|desktop-file-utils|appstream|librsvg2-bin|man-db|chromium|prometheus'
+test_tools='gtest|gmock|benchmark|clang|xvfb|x11-utils|xdotool|openbox|wmctrl|trayer|pulseaudio|pipewire|wireplumber|espeak|sox|imagemagick|valgrind|socat|umockdev|alsa-utils|hamlib-utils|desktop-file-utils|appstream|librsvg2-bin|man-db|chromium|prometheus'
 leaked=$(grep -E "$test_tools" "$tmp/run" || true)
 [ -z "$leaked" ] || check_fail "the run level holds test tools: $(tr '\n' ' ' <<<"$leaked")"
 for tool in libgtest-dev libgmock-dev libbenchmark-dev clang xvfb openbox trayer espeak-ng imagemagick valgrind sox \
-            chromium python3-prometheus-client python3-websocket; do
+  chromium python3-prometheus-client python3-websocket pipewire pipewire-pulse wireplumber dbus; do
   grep -qxF "$tool" "$tmp/test" || check_fail "the test level lacks $tool"
 done
 

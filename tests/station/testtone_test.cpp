@@ -54,7 +54,7 @@ class TestToneTest : public testing::Test {
     auto source = std::make_unique<TFeedSource>();
     feed_ = source.get();
     station_ = std::make_unique<TStation>(std::move(source), TStation::TThreads::kCallerDriven);
-    station_->ReadSettings(TSettingsSource{.Path = folder_ / "TALMO.INI"}, folder_ / "TALMO.Log", {});
+    station_->ReadSettings(TSettingsSource{.Path = folder_ / "TALMO.INI", .Problem = {}}, folder_ / "TALMO.Log", {});
     auto sink = std::make_unique<TFedSink>();
     sink_ = sink.get();
     station_->SetSink(std::move(sink));
