@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "audio/SoundInput.h"
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
 #include "engine/Spectrum.h"
-#include "audio/SoundInput.h"
 
 namespace {
 constexpr int kLevelMax = 100;
