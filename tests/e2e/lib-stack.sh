@@ -460,6 +460,20 @@ e2e_stop_sink_recording() {
   E2E_REC_PID=${!pid}
 }
 
+# ---------------------------------------------------------------- free ports
+
+# e2e_free_port: prints a loopback TCP port no socket uses now, below the
+# kernel's range for outgoing connections (32768 up), where a client's port
+# could take it between this look and the server's bind.
+e2e_free_port() {
+  local port
+  for _ in $(seq 20); do
+    port=$(( 20000 + RANDOM % 12000 ))
+    [ -z "$(ss -Htan "sport = :$port" 2>/dev/null)" ] && { echo "$port"; return 0; }
+  done
+  e2e_fail "no free port"
+}
+
 # ---------------------------------------------------------------- a rig over CAT
 
 # e2e_start_rigctld: Hamlib's rig server with its dummy rig (model 1, PTT by
@@ -470,8 +484,7 @@ e2e_start_rigctld() {
   e2e_require rigctld rigctl ss
   local try port
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ] || continue
+    port=$(e2e_free_port)
     rigctld -m 1 -P RIG -T 127.0.0.1 -t "$port" >>"$E2E_TMP/logs/rigctld.log" 2>&1 &
     E2E_RIGCTLD_PID=$!
     e2e_track "$E2E_RIGCTLD_PID"

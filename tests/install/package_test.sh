@@ -94,7 +94,7 @@ e2e_expect_exit 0 15
 grep -q '^COMPORT=' "$E2E_WORKDIR/TALMO.INI" && grep -q '^DELAY=' "$E2E_WORKDIR/TALMO.INI" ||
   e2e_fail "the unpacked program wrote no settings file in its working directory"
 # The unpacked program's web page: its module found beside it and loaded.
-port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+port=$(e2e_free_port)
 E2E_PROGRAM_LOG=headless e2e_start_headless --web "127.0.0.1:$port"
 e2e_wait_grep 20 "$E2E_TMP/logs/headless.log" "web page at http://127.0.0.1:$port/" ||
   e2e_fail "the unpacked program's web server did not start: $(cat "$E2E_TMP/logs/headless.log")"

@@ -26,7 +26,7 @@ e2e_wait_headless_port
 web_stop
 
 # ---- refused: reachable from other computers without a token
-port=$(web_free_port)
+port=$(e2e_free_port)
 E2E_PROGRAM_LOG=refused e2e_start_headless --web "0.0.0.0:$port"
 e2e_expect_exit 2 15
 grep -q "Web server not started: 0.0.0.0:$port can be reached from other computers, which needs a TOKEN" \

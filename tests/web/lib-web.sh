@@ -7,16 +7,6 @@ WEB_TOKEN=0123456789abcdef0123
 # Debian's own Python, which has the packages install-deps installed.
 WEB_PYTHON=${WEB_PYTHON:-/usr/bin/python3}
 
-# web_free_port: prints a TCP port nobody listens on.
-web_free_port() {
-  local port
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    [ -z "$(ss -Hltn "sport = :$port" 2>/dev/null)" ] && { echo "$port"; return 0; }
-  done
-  e2e_fail "no free port"
-}
-
 # web_write_token [TOKEN]: adds section WEB with TOKEN (default WEB_TOKEN) to TALMO.INI.
 web_write_token() {
   printf '[WEB]\r\nTOKEN=%s\r\n' "${1:-$WEB_TOKEN}" >>"$E2E_WORKDIR/TALMO.INI"
@@ -27,7 +17,7 @@ web_write_token() {
 # WEB_URL and WEB_TOKEN for webclient.py.
 web_start() {
   local log="$E2E_TMP/logs/${E2E_PROGRAM_LOG:-talmo}.log"
-  WEB_PORT=$(web_free_port)
+  WEB_PORT=$(e2e_free_port)
   e2e_start_headless --web "127.0.0.1:$WEB_PORT" "$@"
   e2e_wait_grep 20 "$log" "web page at http://127.0.0.1:$WEB_PORT/" ||
     e2e_fail "the web server did not start: $(cat "$log")"

@@ -19,7 +19,7 @@ log="$E2E_TMP/logs/talmo.log"
 main_window() { TALMO_WIN=$(e2e_window_sized "$TALMO_PID" TALMO -100) && [ -n "$TALMO_WIN" ]; }
 
 # ---- refused: one box, then the window without the server
-port=$(web_free_port)
+port=$(e2e_free_port)
 e2e_start_talmo --web "0.0.0.0:$port"
 e2e_wait_grep 20 "$log" "TALMO: Web server not started: 0.0.0.0:$port can be reached from other computers" ||
   e2e_fail "no box about the refused address: $(cat "$log")"
@@ -38,7 +38,7 @@ e2e_expect_exit 0 15
 # ---- with a token: the API moves the window's controls
 web_write_token
 chmod 644 "$E2E_WORKDIR/TALMO.INI"
-WEB_PORT=$(web_free_port)
+WEB_PORT=$(e2e_free_port)
 export WEB_URL="http://127.0.0.1:$WEB_PORT" WEB_TOKEN
 e2e_start_talmo --web "127.0.0.1:$WEB_PORT"
 e2e_wait_until 20 main_window || e2e_fail "no main window"
