@@ -2,9 +2,14 @@
 
 TSoundInput::~TSoundInput() { Close(); }
 
-// PortAudio answers for the sound system as a whole (it is there with or
-// without a sound server); the sound server's way opens when first taken.
-bool TSoundInput::Open() { return soundCard_.Open(); }
+// The sound system is there when a sound server answers or PortAudio
+// starts. PortAudio is started only for a device that goes through it: its
+// start-up opens every ALSA plug-in the system's configuration names, some
+// megabytes a program that records from the sound server never needs.
+bool TSoundInput::Open() {
+  if (Device().Kind != TAudioDevice::TKind::Alsa && TPulseAudioSource::ServerAnswers()) return true;
+  return soundCard_.Open();
+}
 
 void TSoundInput::Close() {
   Stop();
@@ -24,7 +29,7 @@ TAudioSource& TSoundInput::WayFor(const TAudioDevice& device) {
 bool TSoundInput::CanRecord() {
   TAudioSource& way = WayFor(Device());
   way.SetDevice(Device());
-  return way.CanRecord();
+  return way.Open() && way.CanRecord();
 }
 
 bool TSoundInput::Start(TBlockHandler handler, void* context) {

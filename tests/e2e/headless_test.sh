@@ -3,7 +3,8 @@
 # pseudo-terminal port on a tone and releases it one hang time later, says so
 # in one status line each (never one per tick), refuses a second start on the
 # same settings file with status 3, and ends on SIGTERM the normal way: lines
-# dropped, settings written, status 0.
+# dropped, settings written, status 0. Recording from the sound server, it
+# loads no ALSA plug-in.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -19,6 +20,10 @@ e2e_start_headless
 e2e_wait_grep 15 "$log" 'capture started' || e2e_fail "capture did not start: $(cat "$log")"
 grep -q 'keying output open' "$log" || e2e_fail "the port did not open: $(cat "$log")"
 grep -q 'DTR=0 RTS=0' "$lines" || e2e_fail "the port did not drop both lines when it opened"
+# Recording from the sound server, the program leaves PortAudio unstarted:
+# its start-up would load every ALSA plug-in the configuration names.
+plugins=$(grep -o 'libasound_module_[a-z_0-9]*\.so' "/proc/$TALMO_PID/maps" | sort -u | tr '\n' ' ' || true)
+[ -z "$plugins" ] || e2e_fail "ALSA plug-ins loaded while recording from the sound server: $plugins"
 
 keyed() { grep -q 'DTR=1 RTS=1' "$lines"; }
 released() { tail -n 1 "$lines" | grep -q 'DTR=0 RTS=0'; }
