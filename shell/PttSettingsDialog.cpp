@@ -98,6 +98,15 @@ void TPttSettingsDialog::CreateMethod() {
 void TPttSettingsDialog::CreateSerialGroup() {
   serialGroup_ = new QGroupBox("Serial port lines", this);
   auto* form = new QFormLayout(serialGroup_);
+  serialPort_ = new QComboBox(serialGroup_);
+  // Editable, and as wide as the dialog: a /dev/serial/by-id path is long, and
+  // its tip shows it whole where it still does not fit.
+  serialPort_->setEditable(true);
+  serialPort_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  serialPort_->setMinimumContentsLength(20);
+  serialPort_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(serialPort_, &QComboBox::currentTextChanged, serialPort_,
+          [this](const QString& text) { serialPort_->setToolTip(text); });
   preset_ = new QComboBox(serialGroup_);
   for (const TLinePreset& preset : LinePresets()) preset_->addItem(QString::fromStdString(preset.Name));
   preset_->addItem(kCustomPreset);
@@ -109,6 +118,12 @@ void TPttSettingsDialog::CreateSerialGroup() {
   lowWarning_ =
       new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.", serialGroup_);
   lowWarning_->setStyleSheet("color: #b00000");
+  // Wrapped, and its place kept while hidden: the dialog neither widens nor jumps when it shows.
+  lowWarning_->setWordWrap(true);
+  QSizePolicy keepPlace = lowWarning_->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  lowWarning_->setSizePolicy(keepPlace);
+  form->addRow("Port", serialPort_);
   form->addRow("Cable", preset_);
   form->addRow("DTR", dTR_);
   form->addRow("RTS", rTS_);
@@ -162,6 +177,11 @@ void TPttSettingsDialog::CreateButtons() {
   connect(test_, &QPushButton::released, this, &TPttSettingsDialog::EndTest);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  testLabel_ = new QLabel(this);
+  testLabel_->setWordWrap(true);
+  testLabel_->setText("Hold Test PTT to key the transmitter.");
+  static_cast<QVBoxLayout*>(layout())->addWidget(testLabel_);
+  testLook_.SetOnTimer([this] { ShowTestResult(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(test_);
   buttons->addStretch();
@@ -250,13 +270,55 @@ void TPttSettingsDialog::StartTest() {
   testing_ = true;
   testLimit_.SetEnabled(true);
   if (testKeying_) testKeying_(true);
+  testLook_.SetEnabled(true);
+  ShowTestResult();
 }
 
 void TPttSettingsDialog::EndTest() {
   if (!testing_) return;
   testing_ = false;
   testLimit_.SetEnabled(false);
+  testLook_.SetEnabled(false);
   if (testKeying_) testKeying_(false);
+  if (testLabel_) testLabel_->setText("Released.");
+}
+
+// Looked at again and again while held: a rig over CAT confirms its PTT a
+// moment after it is asked.
+void TPttSettingsDialog::ShowTestResult() {
+  if (!testing_) return;
+  testLabel_->setText(testResult_ ? QString::fromStdString(testResult_()) : QString("Keying\u2026"));
+}
+
+void TPttSettingsDialog::SetSerialPort(const std::string& Port, const std::vector<std::string>& Names) {
+  serialPort_->clear();
+  for (const std::string& name : Names) serialPort_->addItem(QString::fromStdString(name));
+  const QString current = QString::fromStdString(Port);
+  if (serialPort_->findText(current) < 0) serialPort_->addItem(current);
+  serialPort_->setCurrentText(current);
+  serialPort_->setToolTip(current);
+}
+
+std::string TPttSettingsDialog::SerialPort() const { return serialPort_->currentText().trimmed().toStdString(); }
+
+void TPttSettingsDialog::FocusField(TPttField Field) {
+  QWidget* field = method_;
+  switch (Field) {
+    case TPttField::kMethod: break;
+    case TPttField::kSerialPort:
+      Select(method_, TPttMethod::kSerial);
+      field = serialPort_;
+      break;
+    case TPttField::kCm108Device:
+      Select(method_, TPttMethod::kCm108);
+      field = cm108Device_;
+      break;
+    case TPttField::kCatFields:
+      Select(method_, TPttMethod::kCat);
+      field = catModel_;
+      break;
+  }
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 void TPttSettingsDialog::done(int Result) {
