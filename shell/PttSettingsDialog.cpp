@@ -13,6 +13,7 @@
 
 #include "platform/TextCase.h"
 #include "ptt/LinePresets.h"
+#include "shell/DialogFit.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
     : QDialog(Parent), opened_(Current), testKeying_(std::move(TestKeying)) {
   setWindowTitle("PTT Settings");
   setModal(true);
-  new QVBoxLayout(this);
+  body_ = AddScrollingBody(*this);
   CreateMethod();
   CreateSerialGroup();
   CreateCm108Group();
@@ -82,6 +83,7 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
   CreateButtons();
   ShowSettings(Current);
   testLimit_.SetOnTimer([this] { EndTest(); });
+  FitToScreen(*this);
 }
 
 TPttSettingsDialog::~TPttSettingsDialog() { EndTest(); }
@@ -91,7 +93,7 @@ void TPttSettingsDialog::CreateMethod() {
   method_ = new QComboBox(this);
   FillList(method_, kMethods);
   form->addRow("Keying", method_);
-  static_cast<QVBoxLayout*>(layout())->addLayout(form);
+  body_->addLayout(form);
   connect(method_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::MethodChanged);
 }
 
@@ -129,7 +131,7 @@ void TPttSettingsDialog::CreateSerialGroup() {
   form->addRow("RTS", rTS_);
   form->addRow(pattern_);
   form->addRow(lowWarning_);
-  layout()->addWidget(serialGroup_);
+  body_->addWidget(serialGroup_);
   connect(preset_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::PresetChosen);
   connect(dTR_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
   connect(rTS_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
@@ -146,7 +148,7 @@ void TPttSettingsDialog::CreateCm108Group() {
   cm108Gpio_->setRange(kCm108GpioMin, kCm108GpioMax);
   form->addRow("Device", cm108Device_);
   form->addRow("GPIO pin", cm108Gpio_);
-  layout()->addWidget(cm108Group_);
+  body_->addWidget(cm108Group_);
   connect(cm108Device_, &QComboBox::currentTextChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
@@ -162,7 +164,7 @@ void TPttSettingsDialog::CreateCatGroup() {
   form->addRow("Rig model", catModel_);
   form->addRow("Port", catPort_);
   form->addRow("Rate", catRate_);
-  layout()->addWidget(catGroup_);
+  body_->addWidget(catGroup_);
   connect(catPort_, &QLineEdit::textChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
@@ -180,7 +182,7 @@ void TPttSettingsDialog::CreateButtons() {
   testLabel_ = new QLabel(this);
   testLabel_->setWordWrap(true);
   testLabel_->setText("Hold Test PTT to key the transmitter.");
-  static_cast<QVBoxLayout*>(layout())->addWidget(testLabel_);
+  body_->addWidget(testLabel_);
   testLook_.SetOnTimer([this] { ShowTestResult(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(test_);

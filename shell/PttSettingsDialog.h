@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 class TPttSettingsDialog : public QDialog {
   Q_OBJECT
@@ -93,6 +94,7 @@ class TPttSettingsDialog : public QDialog {
   bool showingPreset_ = false;   // the preset list follows the roles
   bool applyingPreset_ = false;  // the roles follow the preset list
 
+  QVBoxLayout* body_ = nullptr;  // what scrolls; the buttons stay below it
   QComboBox* method_ = nullptr;
   QGroupBox* serialGroup_ = nullptr;
   QComboBox* serialPort_ = nullptr;

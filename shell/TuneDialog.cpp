@@ -15,6 +15,7 @@
 #include "replay/Recording.h"
 #include "replay/ReplayError.h"
 #include "replay/ReplayRun.h"
+#include "shell/DialogFit.h"
 #include "shell/TunePlot.h"
 #include "shell/TuneRecorder.h"
 
@@ -52,15 +53,16 @@ TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources
   if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
   setModal(true);
-  new QVBoxLayout(this);
+  body_ = AddScrollingBody(*this);
   CreateTakeRow();
   plot_ = new TTunePlot(this);
-  layout()->addWidget(plot_);
+  body_->addWidget(plot_);
   CreateSliders(Current);
   CreateButtons();
   watch_.setInterval(kWatchMs);
   connect(&watch_, &QTimer::timeout, this, &TTuneDialog::WatchRecording);
   SlidersMoved();
+  FitToScreen(*this);
 }
 
 TTuneDialog::~TTuneDialog() = default;
@@ -76,7 +78,7 @@ void TTuneDialog::CreateTakeRow() {
   row->addWidget(open_);
   row->addWidget(progress_, 1);
   row->addStretch();
-  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+  body_->addLayout(row);
   connect(record_, &QPushButton::clicked, this, &TTuneDialog::RecordClicked);
   connect(open_, &QPushButton::clicked, this, &TTuneDialog::OpenClicked);
 }
@@ -96,7 +98,7 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   grid->addWidget(delay_, 1, 1);
   grid->addWidget(delayText_, 1, 2);
   grid->setColumnStretch(1, 1);
-  static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+  body_->addLayout(grid);
   connect(gain_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
   connect(delay_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
@@ -109,7 +111,7 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   error_->setVisible(false);
   for (QLabel* label : {summary_, loss_, note_, error_}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout()->addWidget(label);
+    body_->addWidget(label);
   }
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class TTunePlot;
 class TTuneRecorder;
 
@@ -110,6 +111,7 @@ class TTuneDialog : public QDialog {
   QSlider* delay_ = nullptr;
   QLabel* gainText_ = nullptr;
   QLabel* delayText_ = nullptr;
+  QVBoxLayout* body_ = nullptr;  // what scrolls; Apply and Cancel stay below it
   QLabel* summary_ = nullptr;
   QLabel* note_ = nullptr;
   QLabel* loss_ = nullptr;
