@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/TextCase.h"
+#include "ptt/CatModule.h"
 #include "ptt/LinePresets.h"
 #include "shell/DialogFit.h"
 
@@ -155,12 +159,20 @@ void TPttSettingsDialog::CreateCm108Group() {
 void TPttSettingsDialog::CreateCatGroup() {
   catGroup_ = new QGroupBox("CAT (Hamlib)", this);
   auto* form = new QFormLayout(catGroup_);
-  catModel_ = new QSpinBox(catGroup_);
-  catModel_->setRange(kCatModelMin, kCatModelMax);
+  // Hamlib's rigs by name, with a field that narrows the list: filled when
+  // CAT is chosen, so Hamlib is loaded only by someone who keys over CAT.
+  catSearch_ = new QLineEdit(catGroup_);
+  catSearch_->setPlaceholderText("Search, e.g. FT-991 or 1035");
+  catSearch_->setClearButtonEnabled(true);
+  catModel_ = new QComboBox(catGroup_);
+  catModel_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  catModel_->setMinimumContentsLength(24);
+  connect(catSearch_, &QLineEdit::textChanged, this, [this] { ShowCatRigs(CatModel()); });
   catPort_ = new QLineEdit(catGroup_);
   catPort_->setPlaceholderText("/dev/ttyUSB0, or host:port for model 2");
   catRate_ = new QComboBox(catGroup_);
   for (int rate : kCatRates) catRate_->addItem(QString::number(rate), rate);
+  form->addRow("Search", catSearch_);
   form->addRow("Rig model", catModel_);
   form->addRow("Port", catPort_);
   form->addRow("Rate", catRate_);
@@ -200,7 +212,8 @@ void TPttSettingsDialog::ShowSettings(const TPttSettings& Settings) {
     cm108Device_->addItem(QString::fromStdString(Settings.Cm108Device));
   cm108Device_->setCurrentText(QString::fromStdString(Settings.Cm108Device));
   cm108Gpio_->setValue(Settings.Cm108Gpio);
-  catModel_->setValue(Settings.CatModel);
+  shownModel_ = Settings.CatModel;
+  ShowCatRigs(Settings.CatModel);
   catPort_->setText(QString::fromStdString(Settings.CatPort));
   catRate_->setCurrentIndex(catRate_->findData(Settings.CatRate));
   RolesChanged();
@@ -214,7 +227,7 @@ TPttSettings TPttSettingsDialog::Settings() const {
   settings.RTS = SelectedValue<TLineRole>(rTS_);
   if (const std::string device = Cm108DeviceText(cm108Device_); !device.empty()) settings.Cm108Device = device;
   settings.Cm108Gpio = cm108Gpio_->value();
-  settings.CatModel = catModel_->value();
+  settings.CatModel = CatModel();
   if (const QString port = catPort_->text().trimmed(); !port.isEmpty()) settings.CatPort = port.toStdString();
   if (catRate_->currentIndex() >= 0) settings.CatRate = catRate_->currentData().toInt();
   return settings;
@@ -225,6 +238,7 @@ void TPttSettingsDialog::MethodChanged() {
   serialGroup_->setEnabled(method == TPttMethod::kSerial);
   cm108Group_->setEnabled(method == TPttMethod::kCm108);
   catGroup_->setEnabled(method == TPttMethod::kCat);
+  if (method == TPttMethod::kCat && !catRigs_) SetCatRigs(ListCatRigs());
   UpdateOk();
 }
 
@@ -335,4 +349,39 @@ std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& Current,
   const int result = Run ? Run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Settings();
+}
+
+void TPttSettingsDialog::SetCatRigs(std::vector<TCatRig> Rigs) {
+  std::sort(Rigs.begin(), Rigs.end(), [](const TCatRig& a, const TCatRig& b) {
+    return std::tie(a.Maker, a.Name, a.Model) < std::tie(b.Maker, b.Name, b.Model);
+  });
+  catRigs_ = std::move(Rigs);
+  ShowCatRigs(CatModel());
+}
+
+int TPttSettingsDialog::CatModel() const {
+  return catModel_->currentIndex() >= 0 ? catModel_->currentData().toInt() : shownModel_;
+}
+
+// The rigs whose name or number holds the search text, and the chosen one
+// always (by number alone when Hamlib's list is not at hand).
+void TPttSettingsDialog::ShowCatRigs(int Chosen) {
+  const QString search = catSearch_->text().trimmed();
+  const QSignalBlocker quiet(catModel_);
+  catModel_->clear();
+  bool chosenShown = false;
+  for (const TCatRig& rig : catRigs_.value_or(std::vector<TCatRig>())) {
+    const QString text = QString::fromStdString(rig.Maker + " " + rig.Name + " (" + std::to_string(rig.Model) + ")");
+    if (rig.Model != Chosen && !search.isEmpty() && !text.contains(search, Qt::CaseInsensitive)) continue;
+    catModel_->addItem(text, rig.Model);
+    chosenShown = chosenShown || rig.Model == Chosen;
+  }
+  if (!chosenShown) catModel_->insertItem(0, QString("Model %1").arg(Chosen), Chosen);
+  // A number typed into the search field names a model Hamlib's list may lack.
+  bool isNumber = false;
+  const int typed = search.toInt(&isNumber);
+  if (isNumber && typed >= kCatModelMin && typed <= kCatModelMax && catModel_->findData(typed) < 0)
+    catModel_->addItem(QString("Model %1").arg(typed), typed);
+  catModel_->setCurrentIndex(catModel_->findData(Chosen));
+  shownModel_ = Chosen;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Timer.h"
+#include "ptt/CatModule.h"
 #include "ptt/PttSettings.h"
 #include "shell/PttField.h"
 
@@ -57,7 +58,11 @@ class TPttSettingsDialog : public QDialog {
   QLabel* LowKeyingWarning() const { return lowWarning_; }
   QComboBox* Cm108DeviceList() const { return cm108Device_; }
   QSpinBox* Cm108GpioBox() const { return cm108Gpio_; }
-  QSpinBox* CatModelBox() const { return catModel_; }
+  QComboBox* CatModelList() const { return catModel_; }
+  QLineEdit* CatSearchEdit() const { return catSearch_; }
+  int CatModel() const;
+  // Hamlib's rigs to choose from (by default asked of the CAT module when CAT is chosen).
+  void SetCatRigs(std::vector<TCatRig> Rigs);
   QLineEdit* CatPortEdit() const { return catPort_; }
   QComboBox* CatRateList() const { return catRate_; }
   QGroupBox* SerialGroup() const { return serialGroup_; }
@@ -84,6 +89,7 @@ class TPttSettingsDialog : public QDialog {
   void StartTest();
   void EndTest();
   void ShowTestResult();
+  void ShowCatRigs(int Chosen);
 
   TPttSettings opened_;
   TTestKeying testKeying_;
@@ -107,7 +113,10 @@ class TPttSettingsDialog : public QDialog {
   QComboBox* cm108Device_ = nullptr;
   QSpinBox* cm108Gpio_ = nullptr;
   QGroupBox* catGroup_ = nullptr;
-  QSpinBox* catModel_ = nullptr;
+  QLineEdit* catSearch_ = nullptr;
+  QComboBox* catModel_ = nullptr;
+  std::optional<std::vector<TCatRig>> catRigs_;  // none until asked for
+  int shownModel_ = 0;
   QLineEdit* catPort_ = nullptr;
   QComboBox* catRate_ = nullptr;
   QPushButton* test_ = nullptr;

@@ -70,6 +70,14 @@ TEST(DialogFit, PttSettingsFitsAndKeepsItsWidthWhenThePttLowWarningShows) {
   ExpectFits(dialog, "ptt-settings-ptt-low");
 }
 
+TEST(DialogFit, PttSettingsForCatFits) {
+  TPttSettings settings;
+  settings.Method = TPttMethod::kCat;
+  settings.CatModel = 1;
+  TPttSettingsDialog dialog(settings, nullptr);
+  ExpectFits(dialog, "ptt-settings-cat");
+}
+
 TEST(DialogFit, SoundSettingsFits) {
   const std::vector<TAudioDeviceChoice> inputs{
       {"DEFAULT", "The system's default input"},

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"CatInvalid", "[PTT]\r\nMETHOD=CAT\r\nCATMODEL=999998\r\nCATPORT=/nonexistent/rig\r\n",
                             "Keying output not available", "CAT: Hamlib knows no rig model 999998",
                             "CAT settings\u2026",
-                            [](const TPttSettingsDialog& d) -> QWidget* { return d.CatModelBox(); }},
+                            [](const TPttSettingsDialog& d) -> QWidget* { return d.CatModelList(); }},
                     BoxCase{"Cm108Absent", "[PTT]\r\nMETHOD=CM108\r\nCM108DEVICE=/dev/hidraw99\r\n",
                             "Keying output not available", "hidraw99", "Choose device\u2026",
                             [](const TPttSettingsDialog& d) -> QWidget* { return d.Cm108DeviceList(); }}),
