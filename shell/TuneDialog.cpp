@@ -15,6 +15,7 @@
 #include "replay/Recording.h"
 #include "replay/ReplayError.h"
 #include "replay/ReplayRun.h"
+#include "replay/Suggestion.h"
 #include "shell/DialogFit.h"
 #include "shell/TunePlot.h"
 #include "shell/TuneRecorder.h"
@@ -113,6 +114,20 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body_->addWidget(label);
   }
+  // The take's own suggestion, by the rule the replay uses.
+  auto* suggestionRow = new QHBoxLayout;
+  suggestion_ = new QLabel(this);
+  suggestion_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  useSuggestion_ = new QPushButton("Use suggested", this);
+  useSuggestion_->setEnabled(false);
+  suggestionRow->addWidget(suggestion_, 1);
+  suggestionRow->addWidget(useSuggestion_);
+  body_->addLayout(suggestionRow);
+  connect(useSuggestion_, &QPushButton::clicked, this, [this] {
+    const TTuneValues chosen = suggested_;
+    gain_->setValue(chosen.Gain);
+    delay_->setValue(chosen.Delay);
+  });
 }
 
 void TTuneDialog::CreateButtons() {
@@ -239,6 +254,10 @@ void TTuneDialog::Replay() {
   run.timeOutS = unsigned(std::max(timeOutS_, 0));
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
+  const TSuggestion suggestion = SuggestSettings(trace);
+  suggested_ = {suggestion.Gain, suggestion.Delay};
+  suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
+  useSuggestion_->setEnabled(!(Values() == suggested_));
   std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
   QStringList lines;
   for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
