@@ -1,11 +1,13 @@
 #include "shell/DialogFit.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The window manager's frame and title bar, which the available area must hold too.
@@ -53,15 +55,38 @@ QSize DialogRoom(const QWidget& dialog) {
 
 namespace {
 
+// Over the middle of its parent's window (of the screen without one), moved
+// as far as it takes to lie wholly on the screen's available area with its
+// frame. Placed here, QDialog leaves the place alone.
+void Place(QDialog& dialog) {
+  const QScreen* screen = dialog.screen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QWidget* over = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+  const QPoint centre = over && over->isVisible() ? over->frameGeometry().center() : available.center();
+  QRect place(QPoint(0, 0), dialog.size());
+  place.moveCenter(centre);
+  const int side = kFrameAllowance.width() / 2;
+  const int top = kFrameAllowance.height() - side;  // the title bar
+  const int left = std::clamp(place.left(), available.left() + side,
+                              std::max(available.left() + side, available.right() + 1 - side - place.width()));
+  const int upper = std::clamp(place.top(), available.top() + top,
+                               std::max(available.top() + top, available.bottom() + 1 - side - place.height()));
+  dialog.move(left, upper);
+}
+
 void Fit(QDialog& dialog) {
   // Inner layouts first (the scrolling body's is a widget of its own): their
   // hints may wait for the event loop after a change.
+  // The scroll area's hint follows its body, which its own layout's cache does not see.
+  for (TFitScrollArea* scroll : dialog.findChildren<TFitScrollArea*>()) scroll->updateGeometry();
   const QList<QLayout*> layouts = dialog.findChildren<QLayout*>();
   for (auto it = layouts.rbegin(); it != layouts.rend(); ++it) {
     (*it)->invalidate();
     (*it)->activate();
   }
   dialog.resize(dialog.sizeHint().boundedTo(DialogRoom(dialog)).expandedTo(dialog.minimumSizeHint()));
+  Place(dialog);
 }
 
 // Sizes the dialog when it shows, polished and on its screen, before
@@ -80,6 +105,11 @@ class TFitOnShow : public QObject {
 }  // namespace
 
 void FitToScreen(QDialog& dialog) {
+  // A list that sizes itself to its contents only when first shown would grow
+  // after the dialog has been sized: it sizes itself now.
+  for (QComboBox* list : dialog.findChildren<QComboBox*>())
+    if (list->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+      list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   new TFitOnShow(dialog);
   Fit(dialog);
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <functional>
 #include <memory>
 
@@ -35,9 +36,14 @@ void ExpectFits(QWidget& dialog, const std::string& name) {
       << name << " at " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " size "
       << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height() << " on " << available.width() << "x"
       << available.height();
-  // Its buttons are on the screen too, not only its frame.
+  // Its own buttons are on the screen too, not only its frame (those in the
+  // scrolling body come into view as it scrolls).
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
     if (!button->isVisibleTo(&dialog)) continue;
+    bool scrolls = false;
+    for (QWidget* up = button->parentWidget(); up && up != &dialog; up = up->parentWidget())
+      scrolls = scrolls || qobject_cast<QScrollArea*>(up) != nullptr;
+    if (scrolls) continue;
     const QRect where(button->mapToGlobal(QPoint(0, 0)), button->size());
     EXPECT_TRUE(available.contains(where)) << button->text().toStdString() << " off the screen";
   }
@@ -84,9 +90,18 @@ TEST(DialogFit, SoundSettingsFits) {
       {"ALSA:hw:CARD=Device,DEV=0", "USB Audio Device"},
       {"PULSE:alsa_input.usb-C-Media_Electronics_Inc._USB_Audio_Device-00.mono-fallback", "USB Audio Device Mono"},
       {"PULSE:vox_null.monitor", "Monitor of Null Output"}};
-  TSoundSettingsDialog dialog(inputs, "PULSE:vox_null.monitor", nullptr,
+  // Over a window, as the program opens it: the dialog takes the window's font.
+  QWidget window;
+  QFont small = window.font();
+  small.setPointSize(8);
+  window.setFont(small);
+  window.show();
+  TSoundSettingsDialog dialog(inputs, "PULSE:vox_null.monitor", &window,
                               [](const TAudioDevice&) { return std::make_unique<TFeedSource>(); });
-  dialog.ShowPassThrough({{"NONE", "No audio to the radio"}, {"PULSE:radio_sink", "Radio"}}, {}, nullptr);
+  dialog.ShowPassThrough({{"NONE", "none: the program only listens"},
+                          {"PULSE:alsa_output.usb-C-Media_Electronics_Inc._USB_Audio_Device-00.analog-stereo",
+                           "USB Audio Device Analog Stereo"}},
+                         {}, nullptr);
   ExpectFits(dialog, "sound-settings");
 }
 
