@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include "support/FormRig.h"
@@ -80,6 +82,25 @@ TEST(StartupBox, ClosedWithoutItsButtonOpensNothing) {
   QCoreApplication::processEvents();
   EXPECT_EQ(rig.dialogs.shown.size(), 1u);
   EXPECT_EQ(opened, 0);
+}
+
+// Test PTT on an output that did not open says so in the dialog while held.
+TEST(StartupBox, TestPttSaysWhyNothingIsKeyed) {
+  TFormRig rig;
+  ASSERT_EQ(rig.Create(), std::nullopt);
+  std::string held;
+  std::string released;
+  rig.form->PttSettingsRunner = [&](TPttSettingsDialog& dialog) {
+    emit dialog.TestButton()->pressed();
+    held = dialog.TestResultLabel()->text().toStdString();
+    emit dialog.TestButton()->released();
+    released = dialog.TestResultLabel()->text().toStdString();
+    return int(QDialog::Rejected);
+  };
+  rig.form->PttSettingsClick();
+  EXPECT_THAT(held, testing::StartsWith("Not keyed: "));
+  EXPECT_THAT(held, testing::HasSubstr("COM1"));
+  EXPECT_EQ(released, "Released.");
 }
 
 // The port chosen in PTT Settings is the one the output opens at once, and
