@@ -1,5 +1,6 @@
 #include "shell/SoundSettingsDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -153,6 +154,15 @@ void TSoundSettingsDialog::ShowPassThrough(const std::vector<TAudioDeviceChoice>
     offered.insert(offered.begin(), {value, kNotAvailable});
   for (const auto& choice : offered) outputBox_->addItem(ItemText(choice), QString::fromStdString(choice.Value));
   outputBox_->setCurrentIndex(outputBox_->findData(QString::fromStdString(value)));
+  // A sound server's output names are long: the field keeps a sensible width
+  // (its tip shows the name whole), the list that drops down shows them whole.
+  outputBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  outputBox_->setMinimumContentsLength(32);
+  outputBox_->view()->setMinimumWidth(std::min(
+      outputBox_->view()->sizeHintForColumn(0) + 2 * outputBox_->view()->frameWidth() + 24, DialogRoom(*this).width()));
+  const auto showTip = [this] { outputBox_->setToolTip(outputBox_->currentText()); };
+  connect(outputBox_, &QComboBox::currentIndexChanged, this, showTip);
+  showTip();
   form->addRow("Pass audio to:", outputBox_);
   leadBox_ = new QSpinBox(this);
   leadBox_->setRange(T::kLeadMin, T::kLeadMax);
