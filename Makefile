@@ -1,17 +1,22 @@
 # The two commands a new user needs: `make run` and `make test`.
 # Both install what is missing first (scripts/install-deps), then build.
+# `make build` and `make package` install only what they need too: the run
+# level, and for the package its tools; never the test tool chain.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough bench-servers bench-web cross-arm64
+.PHONY: all deps package-deps test-deps cross-arm64-deps configure build run test bench fuzz clean package bench-app bench-frames bench-passthrough bench-servers bench-web cross-arm64
 
 all: build
 
 # What building and running need; the test level adds the test tool chain.
 deps:
 	./scripts/install-deps
+
+package-deps:
+	./scripts/install-deps --package
 
 test-deps:
 	./scripts/install-deps --test
@@ -28,11 +33,13 @@ run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target talmo
 	./$(BUILD_DIR)/talmo
 
-build: test-deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTALMO_TESTS=ON $(CMAKE_FLAGS)
+# The program and its modules, without the tests.
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: test-deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTALMO_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
@@ -54,7 +61,7 @@ fuzz: test-deps
 	./build-fuzz/tests/fuzz/fuzz_inifile -max_total_time=$(FUZZ_TIME) build-fuzz/corpus tests/fuzz/corpus
 
 # The Debian package: a Release build without tests, then CPack.
-package: test-deps
+package: package-deps
 	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTALMO_TESTS=OFF
 	cmake --build build-package -j $(JOBS)
 	cd build-package && cpack -G DEB

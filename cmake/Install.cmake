@@ -63,4 +63,8 @@ install(FILES ${talmo_dist}/systemd/talmo.service DESTINATION ${talmo_user_unit_
 install(FILES ${talmo_dist}/systemd/talmo-system.service DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures (at 100 %) where its links look for them.
+file(GLOB talmo_pictures CONFIGURE_DEPENDS ${talmo_dist}/screenshots/*.png)
+list(FILTER talmo_pictures EXCLUDE REGEX "-2x\\.png$")
+install(FILES ${talmo_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/dist/screenshots)
 install(FILES ${talmo_dist}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

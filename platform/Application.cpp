@@ -33,6 +33,10 @@ void TApplication::MessageBox(const std::string& text) { Dialogs().Message(Title
 
 void TApplication::ErrorBox(const std::string& text) { Dialogs().Error(Title(), text); }
 
+bool TApplication::Advise(const std::string& text, const std::string& action) {
+  return Dialogs().Advise(Title(), text, action);
+}
+
 std::shared_ptr<TNoticeBox> TApplication::ErrorNotice(const std::string& text) {
   return Dialogs().ErrorNotice(Title(), text);
 }

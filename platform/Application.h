@@ -25,6 +25,9 @@ class TApplication {
   void MessageBox(const std::string& text);
   // The error box with one OK button, captioned with the title.
   void ErrorBox(const std::string& text);
+  // A warning box with a button that leads to the fix, captioned with the
+  // title; true when that button was chosen.
+  bool Advise(const std::string& text, const std::string& action);
   // An error box that leaves the program running; see TNoticeBox.
   std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& text);
   // OK/Cancel question without icon; true for OK.

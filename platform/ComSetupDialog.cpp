@@ -91,7 +91,14 @@ void TComSetupDialog::CreateLists(const TComPort::TSettings& Current, const std:
   // Editable: a port can be named that the system does not report (a path, a
   // device not plugged in yet).
   port_->setEditable(true);
+  // A /dev/serial/by-id path is longer than a small screen is wide: the list
+  // keeps a sensible width, and the tip shows the name whole.
+  port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  port_->setMinimumContentsLength(20);
+  QObject::connect(port_, &QComboBox::currentTextChanged, port_,
+                   [this](const QString& text) { port_->setToolTip(text); });
   FillPorts(port_, Current.Port, PortNames);
+  port_->setToolTip(port_->currentText());
   FillBaudRates(baudRate_, Current.BaudRate);
   FillList(dataBits_, kDataBits, Current.DataBits);
   FillList(stopBits_, kStopBits, Current.StopBits);

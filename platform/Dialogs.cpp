@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
@@ -56,6 +57,17 @@ class QtMessageBoxes final : public TDialogs {
                     QMessageBox::Ok | QMessageBox::Cancel, ActiveParent());
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+  }
+  bool Advise(const std::string& caption, const std::string& text, const std::string& action) override {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Close, ActiveParent());
+    QPushButton* go = box.addButton(QString::fromStdString(action), QMessageBox::AcceptRole);
+    // Return closes it, as it closes every other box; the way forward is one click or Tab away.
+    box.setDefaultButton(QMessageBox::Close);
+    box.exec();
+    return box.clickedButton() == go;
   }
   std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& caption, const std::string& text) override {
     return std::make_shared<QtNoticeBox>(caption, text);

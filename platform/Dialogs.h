@@ -25,6 +25,9 @@ class TDialogs {
   virtual void Error(const std::string& caption, const std::string& text) = 0;
   // OK and Cancel, no icon; true for OK.
   virtual bool OkCancel(const std::string& caption, const std::string& text) = 0;
+  // A box with the warning icon, a button that leads to the fix (action, its
+  // caption) and Close; true when the action was chosen.
+  virtual bool Advise(const std::string& caption, const std::string& text, const std::string& action) = 0;
   // A box with the error icon that does not wait for its answer.
   virtual std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& caption, const std::string& text) = 0;
 };

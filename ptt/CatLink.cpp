@@ -13,10 +13,6 @@
 #include <system_error>
 #include <thread>
 
-namespace {
-
-using std::chrono::milliseconds;
-
 // Hamlib's library-wide parts (its table of backends, the debug level, the
 // error texts in a static buffer) have no guard of their own; every worker
 // takes this lock around them.
@@ -24,6 +20,10 @@ std::mutex& HamlibLock() {
   static std::mutex lock;
   return lock;
 }
+
+namespace {
+
+using std::chrono::milliseconds;
 
 // Hamlib (4.5) sets LC_NUMERIC to "C" around its number parsing, then back
 // to the name setlocale() gave before, which that very switch has freed. With

@@ -19,6 +19,9 @@
 
 #include "engine/KeyingOutput.h"
 
+// Held around every use of Hamlib's library-wide parts, from any thread.
+std::mutex& HamlibLock();
+
 struct s_rig;
 
 class TCatLink : public std::enable_shared_from_this<TCatLink> {

@@ -32,30 +32,46 @@ std::vector<std::filesystem::path> Candidates() {
 }
 
 // Loaded once and never unloaded: a rig's worker thread runs its code.
-TMakeCatOutput LoadEntry() {
+void* LoadModule() {
   static std::mutex mutex;
-  static TMakeCatOutput entry = nullptr;
+  static void* module = nullptr;
   std::lock_guard lock(mutex);
-  if (entry) return entry;
+  if (module) return module;
   std::string reasons;
   for (const std::filesystem::path& place : Candidates()) {
     const std::filesystem::path file = place / kCatModuleName;
     if (!std::filesystem::exists(file)) continue;
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
+    void* loaded = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!loaded) {
       reasons = dlerror();
       continue;
     }
-    entry = reinterpret_cast<TMakeCatOutput>(dlsym(module, kCatModuleEntry));
-    if (entry) return entry;
+    if (dlsym(loaded, kCatModuleEntry)) return module = loaded;
     reasons = file.string() + " has no " + kCatModuleEntry;
   }
   throw EKeyingOutput(std::string("CAT keying is not installed (") + kCatModuleName +
                       (reasons.empty() ? " not found" : ": " + reasons) + ")");
 }
 
+TMakeCatOutput LoadEntry() { return reinterpret_cast<TMakeCatOutput>(dlsym(LoadModule(), kCatModuleEntry)); }
+
+void AddRig(void* context, int model, const char* maker, const char* name) {
+  static_cast<std::vector<TCatRig>*>(context)->push_back({model, maker, name});
+}
+
 }  // namespace
 
 std::unique_ptr<TKeyingOutput> MakeCatOutput(int model, const std::string& port, int rate) {
   return std::unique_ptr<TKeyingOutput>(LoadEntry()(model, port.c_str(), rate));
+}
+
+std::vector<TCatRig> ListCatRigs() {
+  std::vector<TCatRig> rigs;
+  try {
+    if (auto list = reinterpret_cast<decltype(&TalmoListCatRigs)>(dlsym(LoadModule(), kCatModuleListEntry)))
+      list(&AddRig, &rigs);
+  } catch (const EKeyingOutput&) {
+    // No CAT keying here: no list, the model is given by number.
+  }
+  return rigs;
 }

@@ -219,7 +219,7 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
   painter.save();
   painter.translate(metrics.ascent() + 2, area.center().y());
   painter.rotate(-90);
-  const QString levelTitle = QStringLiteral("smoothed level");
+  const QString levelTitle = QStringLiteral("smoothed level (Gain units)");
   painter.drawText(QPointF(-metrics.horizontalAdvance(levelTitle) / 2, 0), levelTitle);
   painter.restore();
 }

@@ -4,12 +4,14 @@
 
 #include "replay/LevelPlot.h"
 #include "replay/OffscreenGui.h"
+#include "replay/Suggestion.h"
 
 void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, const TReplaySettings& settings,
                         std::ostream& out) {
   WriteSpanReport(out, trace);
   const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.lead);
   for (std::size_t i = 0; i < losses.size(); ++i) out << SpeechLossLine(i + 1, losses[i]) << '\n';
+  out << SuggestionLine(SuggestSettings(trace)) << '\n';
   out.flush();
   if (!options.csvPath.empty()) SaveCsv(trace, options.csvPath);
   if (!options.plotPath.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Everything a replay hands back once the recording has run through the VOX
 // core: the span report on out with the speech each span would lose at the
-// radio, then the CSV and the plot when asked for.
+// radio and the suggested threshold and hang time, then the CSV and the plot
+// when asked for.
 
 #include <iosfwd>
 #include <string>

@@ -22,11 +22,12 @@ constexpr TModeOption kModeOptions[] = {
     {"--version", TMode::kVersion},
 };
 
-int NumberIn(const std::string& option, const std::string& text, int low, int high) {
+// unit: what one counts, e.g. " of 20 ms steps" (empty: a plain number).
+int NumberIn(const std::string& option, const std::string& text, int low, int high, const std::string& unit = {}) {
   const std::optional<int> value = WholeNumber(text);
   if (!value || *value < low || *value > high)
-    throw ECommandLine{option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                       ", not \"" + text + "\""};
+    throw ECommandLine{option + " takes a whole number" + unit + " from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ", not \"" + text + "\""};
   return *value;
 }
 
@@ -79,7 +80,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
     } else if (param == "--gain") {
       line.Gain = NumberIn(param, reader.ValueOf(param), 0, 100);
     } else if (param == "--delay") {
-      line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100);
+      line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100, " of 20 ms steps");
     } else if (param == "--web") {
       line.WebListen = reader.ValueOf(param);
       if (!ParseListenAddress(line.WebListen))

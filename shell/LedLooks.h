@@ -1,7 +1,8 @@
 #pragma once
 // The lamp's colours, one set per thing it shows: keyed (and mute off, as the
-// program always started), muted, keying that has nowhere to go, and the
-// lockout after a transmit time-out.
+// program always started), muted, keying that has nowhere to go, the warning
+// before a transmit time-out, the lockout after it, and keying held off from
+// outside. Each set has colours of its own, so that no two states look alike.
 
 #include "controls/Led1.h"
 #include "platform/Types.h"
@@ -11,11 +12,17 @@ struct TLedLook {
 };
 
 constexpr TColor clOlive = 0x008080;
+constexpr TColor clOrange = 0x0080FF;
+constexpr TColor clDarkOrange = 0x004080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clBlue = 0xFF0000;
 
 constexpr TLedLook kKeyedLook{clGreen, clLime, clBlack, clGreen};
 constexpr TLedLook kMutedLook{clMaroon, clRed, clBlack, clRed};
 constexpr TLedLook kUnavailableLook{clOlive, clYellow, clBlack, clOlive};
+constexpr TLedLook kWarningLook{clDarkOrange, clOrange, clBlack, clDarkOrange};
 constexpr TLedLook kLockedOutLook{clRed, clYellow, clBlack, clRed};
+constexpr TLedLook kInhibitedLook{clNavy, clBlue, clBlack, clNavy};
 
 // Color1, Color2, OffColor1, OffColor2, in this order.
 inline void ShowLook(TLed& led, const TLedLook& look) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 namespace {
-constexpr const char* kChoosePort = "Choose the port in COM Settings or PTT Settings.";
+constexpr const char* kChoosePort = "Choose the port in PTT Settings.";
 
 std::string Reason(int errorCode) {
   switch (errorCode) {
@@ -17,9 +17,7 @@ std::string Reason(int errorCode) {
     case EPERM:
       return "Permission denied. Add yourself to the group dialout (sudo adduser $USER dialout) "
              "and log in again.";
-    case EBUSY:
-      return "In use by another program. Close that program, or choose another port in COM Settings or "
-             "PTT Settings.";
+    case EBUSY: return "In use by another program. Close that program, or choose another port in PTT Settings.";
     default: return std::string(std::strerror(errorCode)) + ". " + kChoosePort;
   }
 }

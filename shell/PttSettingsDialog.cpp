@@ -7,12 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/TextCase.h"
+#include "ptt/CatModule.h"
 #include "ptt/LinePresets.h"
+#include "shell/DialogFit.h"
 
 namespace {
 
@@ -74,7 +79,7 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
     : QDialog(Parent), opened_(Current), testKeying_(std::move(TestKeying)) {
   setWindowTitle("PTT Settings");
   setModal(true);
-  new QVBoxLayout(this);
+  body_ = AddScrollingBody(*this);
   CreateMethod();
   CreateSerialGroup();
   CreateCm108Group();
@@ -82,6 +87,7 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
   CreateButtons();
   ShowSettings(Current);
   testLimit_.SetOnTimer([this] { EndTest(); });
+  FitToScreen(*this);
 }
 
 TPttSettingsDialog::~TPttSettingsDialog() { EndTest(); }
@@ -91,13 +97,22 @@ void TPttSettingsDialog::CreateMethod() {
   method_ = new QComboBox(this);
   FillList(method_, kMethods);
   form->addRow("Keying", method_);
-  static_cast<QVBoxLayout*>(layout())->addLayout(form);
+  body_->addLayout(form);
   connect(method_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::MethodChanged);
 }
 
 void TPttSettingsDialog::CreateSerialGroup() {
   serialGroup_ = new QGroupBox("Serial port lines", this);
   auto* form = new QFormLayout(serialGroup_);
+  serialPort_ = new QComboBox(serialGroup_);
+  // Editable, and as wide as the dialog: a /dev/serial/by-id path is long, and
+  // its tip shows it whole where it still does not fit.
+  serialPort_->setEditable(true);
+  serialPort_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  serialPort_->setMinimumContentsLength(20);
+  serialPort_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(serialPort_, &QComboBox::currentTextChanged, serialPort_,
+          [this](const QString& text) { serialPort_->setToolTip(text); });
   preset_ = new QComboBox(serialGroup_);
   for (const TLinePreset& preset : LinePresets()) preset_->addItem(QString::fromStdString(preset.Name));
   preset_->addItem(kCustomPreset);
@@ -109,12 +124,18 @@ void TPttSettingsDialog::CreateSerialGroup() {
   lowWarning_ =
       new QLabel("Warning: with PTT-LOW the transmitter keys if TALMO dies or the adapter resets.", serialGroup_);
   lowWarning_->setStyleSheet("color: #b00000");
+  // Wrapped, and its place kept while hidden: the dialog neither widens nor jumps when it shows.
+  lowWarning_->setWordWrap(true);
+  QSizePolicy keepPlace = lowWarning_->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  lowWarning_->setSizePolicy(keepPlace);
+  form->addRow("Port", serialPort_);
   form->addRow("Cable", preset_);
   form->addRow("DTR", dTR_);
   form->addRow("RTS", rTS_);
   form->addRow(pattern_);
   form->addRow(lowWarning_);
-  layout()->addWidget(serialGroup_);
+  body_->addWidget(serialGroup_);
   connect(preset_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::PresetChosen);
   connect(dTR_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
   connect(rTS_, &QComboBox::currentIndexChanged, this, &TPttSettingsDialog::RolesChanged);
@@ -131,23 +152,31 @@ void TPttSettingsDialog::CreateCm108Group() {
   cm108Gpio_->setRange(kCm108GpioMin, kCm108GpioMax);
   form->addRow("Device", cm108Device_);
   form->addRow("GPIO pin", cm108Gpio_);
-  layout()->addWidget(cm108Group_);
+  body_->addWidget(cm108Group_);
   connect(cm108Device_, &QComboBox::currentTextChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
 void TPttSettingsDialog::CreateCatGroup() {
   catGroup_ = new QGroupBox("CAT (Hamlib)", this);
   auto* form = new QFormLayout(catGroup_);
-  catModel_ = new QSpinBox(catGroup_);
-  catModel_->setRange(kCatModelMin, kCatModelMax);
+  // Hamlib's rigs by name, with a field that narrows the list: filled when
+  // CAT is chosen, so Hamlib is loaded only by someone who keys over CAT.
+  catSearch_ = new QLineEdit(catGroup_);
+  catSearch_->setPlaceholderText("Search, e.g. FT-991 or 1035");
+  catSearch_->setClearButtonEnabled(true);
+  catModel_ = new QComboBox(catGroup_);
+  catModel_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  catModel_->setMinimumContentsLength(24);
+  connect(catSearch_, &QLineEdit::textChanged, this, [this] { ShowCatRigs(CatModel()); });
   catPort_ = new QLineEdit(catGroup_);
   catPort_->setPlaceholderText("/dev/ttyUSB0, or host:port for model 2");
   catRate_ = new QComboBox(catGroup_);
   for (int rate : kCatRates) catRate_->addItem(QString::number(rate), rate);
+  form->addRow("Search", catSearch_);
   form->addRow("Rig model", catModel_);
   form->addRow("Port", catPort_);
   form->addRow("Rate", catRate_);
-  layout()->addWidget(catGroup_);
+  body_->addWidget(catGroup_);
   connect(catPort_, &QLineEdit::textChanged, this, &TPttSettingsDialog::UpdateOk);
 }
 
@@ -162,6 +191,11 @@ void TPttSettingsDialog::CreateButtons() {
   connect(test_, &QPushButton::released, this, &TPttSettingsDialog::EndTest);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  testLabel_ = new QLabel(this);
+  testLabel_->setWordWrap(true);
+  testLabel_->setText("Hold Test PTT to key the transmitter.");
+  body_->addWidget(testLabel_);
+  testLook_.SetOnTimer([this] { ShowTestResult(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(test_);
   buttons->addStretch();
@@ -178,7 +212,8 @@ void TPttSettingsDialog::ShowSettings(const TPttSettings& Settings) {
     cm108Device_->addItem(QString::fromStdString(Settings.Cm108Device));
   cm108Device_->setCurrentText(QString::fromStdString(Settings.Cm108Device));
   cm108Gpio_->setValue(Settings.Cm108Gpio);
-  catModel_->setValue(Settings.CatModel);
+  shownModel_ = Settings.CatModel;
+  ShowCatRigs(Settings.CatModel);
   catPort_->setText(QString::fromStdString(Settings.CatPort));
   catRate_->setCurrentIndex(catRate_->findData(Settings.CatRate));
   RolesChanged();
@@ -192,7 +227,7 @@ TPttSettings TPttSettingsDialog::Settings() const {
   settings.RTS = SelectedValue<TLineRole>(rTS_);
   if (const std::string device = Cm108DeviceText(cm108Device_); !device.empty()) settings.Cm108Device = device;
   settings.Cm108Gpio = cm108Gpio_->value();
-  settings.CatModel = catModel_->value();
+  settings.CatModel = CatModel();
   if (const QString port = catPort_->text().trimmed(); !port.isEmpty()) settings.CatPort = port.toStdString();
   if (catRate_->currentIndex() >= 0) settings.CatRate = catRate_->currentData().toInt();
   return settings;
@@ -203,6 +238,7 @@ void TPttSettingsDialog::MethodChanged() {
   serialGroup_->setEnabled(method == TPttMethod::kSerial);
   cm108Group_->setEnabled(method == TPttMethod::kCm108);
   catGroup_->setEnabled(method == TPttMethod::kCat);
+  if (method == TPttMethod::kCat && !catRigs_) SetCatRigs(ListCatRigs());
   UpdateOk();
 }
 
@@ -250,13 +286,55 @@ void TPttSettingsDialog::StartTest() {
   testing_ = true;
   testLimit_.SetEnabled(true);
   if (testKeying_) testKeying_(true);
+  testLook_.SetEnabled(true);
+  ShowTestResult();
 }
 
 void TPttSettingsDialog::EndTest() {
   if (!testing_) return;
   testing_ = false;
   testLimit_.SetEnabled(false);
+  testLook_.SetEnabled(false);
   if (testKeying_) testKeying_(false);
+  if (testLabel_) testLabel_->setText("Released.");
+}
+
+// Looked at again and again while held: a rig over CAT confirms its PTT a
+// moment after it is asked.
+void TPttSettingsDialog::ShowTestResult() {
+  if (!testing_) return;
+  testLabel_->setText(testResult_ ? QString::fromStdString(testResult_()) : QString("Keying\u2026"));
+}
+
+void TPttSettingsDialog::SetSerialPort(const std::string& Port, const std::vector<std::string>& Names) {
+  serialPort_->clear();
+  for (const std::string& name : Names) serialPort_->addItem(QString::fromStdString(name));
+  const QString current = QString::fromStdString(Port);
+  if (serialPort_->findText(current) < 0) serialPort_->addItem(current);
+  serialPort_->setCurrentText(current);
+  serialPort_->setToolTip(current);
+}
+
+std::string TPttSettingsDialog::SerialPort() const { return serialPort_->currentText().trimmed().toStdString(); }
+
+void TPttSettingsDialog::FocusField(TPttField Field) {
+  QWidget* field = method_;
+  switch (Field) {
+    case TPttField::kMethod: break;
+    case TPttField::kSerialPort:
+      Select(method_, TPttMethod::kSerial);
+      field = serialPort_;
+      break;
+    case TPttField::kCm108Device:
+      Select(method_, TPttMethod::kCm108);
+      field = cm108Device_;
+      break;
+    case TPttField::kCatFields:
+      Select(method_, TPttMethod::kCat);
+      field = catModel_;
+      break;
+  }
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 void TPttSettingsDialog::done(int Result) {
@@ -271,4 +349,39 @@ std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& Current,
   const int result = Run ? Run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Settings();
+}
+
+void TPttSettingsDialog::SetCatRigs(std::vector<TCatRig> Rigs) {
+  std::sort(Rigs.begin(), Rigs.end(), [](const TCatRig& a, const TCatRig& b) {
+    return std::tie(a.Maker, a.Name, a.Model) < std::tie(b.Maker, b.Name, b.Model);
+  });
+  catRigs_ = std::move(Rigs);
+  ShowCatRigs(CatModel());
+}
+
+int TPttSettingsDialog::CatModel() const {
+  return catModel_->currentIndex() >= 0 ? catModel_->currentData().toInt() : shownModel_;
+}
+
+// The rigs whose name or number holds the search text, and the chosen one
+// always (by number alone when Hamlib's list is not at hand).
+void TPttSettingsDialog::ShowCatRigs(int Chosen) {
+  const QString search = catSearch_->text().trimmed();
+  const QSignalBlocker quiet(catModel_);
+  catModel_->clear();
+  bool chosenShown = false;
+  for (const TCatRig& rig : catRigs_.value_or(std::vector<TCatRig>())) {
+    const QString text = QString::fromStdString(rig.Maker + " " + rig.Name + " (" + std::to_string(rig.Model) + ")");
+    if (rig.Model != Chosen && !search.isEmpty() && !text.contains(search, Qt::CaseInsensitive)) continue;
+    catModel_->addItem(text, rig.Model);
+    chosenShown = chosenShown || rig.Model == Chosen;
+  }
+  if (!chosenShown) catModel_->insertItem(0, QString("Model %1").arg(Chosen), Chosen);
+  // A number typed into the search field names a model Hamlib's list may lack.
+  bool isNumber = false;
+  const int typed = search.toInt(&isNumber);
+  if (isNumber && typed >= kCatModelMin && typed <= kCatModelMax && catModel_->findData(typed) < 0)
+    catModel_->addItem(QString("Model %1").arg(typed), typed);
+  catModel_->setCurrentIndex(catModel_->findData(Chosen));
+  shownModel_ = Chosen;
 }

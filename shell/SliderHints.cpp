@@ -85,15 +85,15 @@ double FullScaleSineLevel() {
 
 int LevelDbfs(int level) { return int(std::lround(20.0 * std::log10(level / FullScaleSineLevel()))); }
 
+std::string LevelWords(int display, int displayMax) {
+  if (display <= 0) return "0 (below " + SignedDb(LevelDbfs(1)) + ")";
+  if (display >= displayMax)
+    return std::to_string(displayMax) + " or more (" + SignedDb(LevelDbfs(displayMax)) + " or more)";
+  return std::to_string(display) + " (" + SignedDb(LevelDbfs(display)) + ")";
+}
+
 std::string GainHint(int threshold, int display, int displayMax) {
-  std::string level;
-  if (display <= 0)
-    level = "0 (below " + SignedDb(LevelDbfs(1)) + ")";
-  else if (display >= displayMax)
-    level = std::to_string(displayMax) + " or more (" + SignedDb(LevelDbfs(displayMax)) + " or more)";
-  else
-    level = std::to_string(display) + " (" + SignedDb(LevelDbfs(display)) + ")";
-  return "Threshold " + std::to_string(threshold) + kDash + "level now " + level;
+  return "Threshold " + std::to_string(threshold) + kDash + "level now " + LevelWords(display, displayMax);
 }
 
 std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }

@@ -20,6 +20,8 @@ double FullScaleSineLevel();
 // The level in dBFS, rounded to whole decibels; only for levels above 0.
 int LevelDbfs(int level);
 
+// A level in the hint's words: "7 (−15 dBFS)", "0 (below −32 dBFS)", "100 or more (+8 dBFS or more)".
+std::string LevelWords(int display, int displayMax);
 // display: the level as the Gain slider shows it, clamped to displayMax.
 std::string GainHint(int threshold, int display, int displayMax);
 std::string DelayHint(int position);

@@ -1,5 +1,6 @@
 #include "shell/SoundSettingsDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,6 +16,8 @@
 #include "engine/AudioDevice.h"
 #include "engine/LevelMeter.h"
 #include "engine/Spectrum.h"
+#include "shell/DialogFit.h"
+#include "shell/SliderHints.h"
 
 namespace {
 constexpr int kLevelMax = 100;
@@ -45,14 +48,19 @@ TSoundSettingsDialog::TSoundSettingsDialog(const std::vector<TAudioDeviceChoice>
   setModal(true);
   levelTimer_.SetOnTimer([this] { ShowLevel(); });
   CreateControls(choices, current);
+  FitToScreen(*this);
 }
 
 TSoundSettingsDialog::~TSoundSettingsDialog() { StopListening(); }
 
 void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>& choices, const std::string& current) {
-  auto* layout = new QVBoxLayout(this);
+  QVBoxLayout* layout = body_ = AddScrollingBody(*this);
   layout->addWidget(new QLabel("Sound input:", this));
   list_ = new QListWidget(this);
+  // Names whole: as wide as the longest where the screen allows, wrapped where it does not.
+  list_->setWordWrap(true);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   std::vector<TAudioDeviceChoice> offered = choices;
   const bool listed = std::any_of(offered.begin(), offered.end(), [&](const auto& c) { return c.Value == current; });
   if (!listed) offered.insert(offered.begin(), {current, kNotAvailable});
@@ -61,12 +69,17 @@ void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>&
     item->setData(Qt::UserRole, QString::fromStdString(choice.Value));
     item->setToolTip(QString::fromStdString(choice.Value));
   }
+  int widest = 0;
+  for (int row = 0; row < list_->count(); ++row)
+    widest = std::max(widest, list_->fontMetrics().horizontalAdvance(list_->item(row)->text()));
+  list_->setMinimumWidth(std::min(widest + 4 * list_->frameWidth() + 16, DialogRoom(*this).width() * 4 / 5));
   layout->addWidget(list_);
 
   levelBar_ = new QProgressBar(this);
   levelBar_->setRange(0, kLevelMax);
   levelBar_->setValue(0);
-  levelBar_->setFormat("Level %v");
+  // The level in the numbers of the main window's Gain hint.
+  levelBar_->setFormat(QString::fromStdString("Level " + LevelWords(0, kLevelMax)));
   layout->addWidget(levelBar_);
   status_ = new QLabel(this);
   layout->addWidget(status_);
@@ -76,7 +89,7 @@ void TSoundSettingsDialog::CreateControls(const std::vector<TAudioDeviceChoice>&
   cancel_ = buttons->button(QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  this->layout()->addWidget(buttons);
 
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { Listen(row); });
   const auto it = std::find_if(offered.begin(), offered.end(), [&](const auto& c) { return c.Value == current; });
@@ -116,12 +129,15 @@ void TSoundSettingsDialog::StopListening() {
 void TSoundSettingsDialog::ShowLevel() {
   if (!capture_ || capture_->State() != TAudioSource::TState::kRunning) {
     levelBar_->setValue(0);
+    levelBar_->setFormat(QString::fromStdString("Level " + LevelWords(0, kLevelMax)));
     status_->setText(kNotAvailable);
     return;
   }
   TFFTBlock spectrum{};
   meter_->TakeSpectrum(spectrum);
-  levelBar_->setValue(std::clamp(TickLevel(spectrum, kBinStep), 0, kLevelMax));
+  const int level = std::clamp(TickLevel(spectrum, kBinStep), 0, kLevelMax);
+  levelBar_->setValue(level);
+  levelBar_->setFormat(QString::fromStdString("Level " + LevelWords(level, kLevelMax)));
   status_->clear();
 }
 
@@ -138,6 +154,15 @@ void TSoundSettingsDialog::ShowPassThrough(const std::vector<TAudioDeviceChoice>
     offered.insert(offered.begin(), {value, kNotAvailable});
   for (const auto& choice : offered) outputBox_->addItem(ItemText(choice), QString::fromStdString(choice.Value));
   outputBox_->setCurrentIndex(outputBox_->findData(QString::fromStdString(value)));
+  // A sound server's output names are long: the field keeps a sensible width
+  // (its tip shows the name whole), the list that drops down shows them whole.
+  outputBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  outputBox_->setMinimumContentsLength(32);
+  outputBox_->view()->setMinimumWidth(std::min(
+      outputBox_->view()->sizeHintForColumn(0) + 2 * outputBox_->view()->frameWidth() + 24, DialogRoom(*this).width()));
+  const auto showTip = [this] { outputBox_->setToolTip(outputBox_->currentText()); };
+  connect(outputBox_, &QComboBox::currentIndexChanged, this, showTip);
+  showTip();
   form->addRow("Pass audio to:", outputBox_);
   leadBox_ = new QSpinBox(this);
   leadBox_->setRange(T::kLeadMin, T::kLeadMax);
@@ -165,8 +190,8 @@ void TSoundSettingsDialog::ShowPassThrough(const std::vector<TAudioDeviceChoice>
   connect(outputBox_, &QComboBox::currentIndexChanged, this, showOutput);
   showOutput();
   // Above OK and Cancel.
-  auto* layout = static_cast<QVBoxLayout*>(this->layout());
-  layout->insertLayout(layout->count() - 1, form);
+  body_->addLayout(form);
+  FitToScreen(*this);
 }
 
 TPassThroughSettings TSoundSettingsDialog::PassThroughChoice() const {

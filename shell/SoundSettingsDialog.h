@@ -31,6 +31,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 struct TAudioDevice;
 
 class TSoundSettingsDialog : public QDialog {
@@ -81,6 +82,7 @@ class TSoundSettingsDialog : public QDialog {
   void ShowLevel();
 
   TCaptureMaker makeCapture_;
+  QVBoxLayout* body_ = nullptr;  // what scrolls; OK and Cancel stay below it
   QListWidget* list_ = nullptr;
   QProgressBar* levelBar_ = nullptr;
   QLabel* status_ = nullptr;

@@ -102,8 +102,8 @@ void TTalmoForm::CreateControls() {
 }
 
 void TTalmoForm::ConnectHandlers() {
+  Panel.OnView = [this](TKeyingView view) { TrayIconData.SetView(view); };
   Panel.OnEvent = [this](const TVoxEventRecord& record) {
-    ShowTimeoutNotice(record.Event);
     // The radio's sound output going and coming back is told as the capture's is.
     if (record.Event == TVoxEvent::kSinkLost || record.Event == TVoxEvent::kSinkBack) TellCapture(record.Detail);
   };
@@ -117,25 +117,25 @@ void TTalmoForm::ConnectHandlers() {
   auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   connect(windowMenuKey, &QShortcut::activated, this,
           [this] { RunHandler([this] { SystemMenu.Popup(mapToGlobal(QPoint(0, 0)), this); }); });
+  // The Menu key and Shift+F10 open the pop-up menu, as a right-click on the
+  // tray icon does: every setting can be reached without a mouse.
+  for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    auto* popupKey = new QShortcut(keys, this);
+    connect(popupKey, &QShortcut::activated, this, [this] { RunHandler([this] { PopupMenuFromKeyboard(); }); });
+  }
+}
+
+// Over the window, at its spectrum's top left, with the first item active so
+// the arrow keys go on from there.
+void TTalmoForm::PopupMenuFromKeyboard() {
+  if (!TrayPopupMenu) return;
+  TrayPopupMenu->popup(mapToGlobal(SpectrumPaintBox->geometry().topLeft()));
+  TrayPopupMenu->setActiveAction(TrayPopupMenu->actions().value(0));
 }
 
 void TTalmoForm::contextMenuEvent(QContextMenuEvent* event) {
   // Only the window's own background: the controls keep their clicks.
   if (childAt(event->pos()) == nullptr) RunHandler([this, at = event->globalPos()] { SystemMenu.Popup(at, this); });
-}
-
-// The tray icon's tip tells of the transmit time-out while the window may be
-// hidden: its warning and the lockout after it.
-void TTalmoForm::ShowTimeoutNotice(TVoxEvent event) {
-  switch (event) {
-    case TVoxEvent::kTimeoutWarning: TrayIconData.SetNotice("Transmit time-out in 15 s"); break;
-    case TVoxEvent::kTimedOut: TrayIconData.SetNotice("Transmit time-out: waiting for quiet"); break;
-    case TVoxEvent::kReleased:
-      if (!Station.Core().LockedOut()) TrayIconData.SetNotice({});
-      break;
-    case TVoxEvent::kLockoutEnded: TrayIconData.SetNotice({}); break;
-    default: break;
-  }
 }
 
 void TTalmoForm::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,8 @@
 #include "platform/Timer.h"
 #include "ptt/PttSettings.h"
 #include "shell/MuteMode.h"
+#include "shell/PttField.h"
+#include "shell/PttSettingsDialog.h"
 #include "shell/SystemMenu.h"
 #include "shell/TrayIcon.h"
 #include "shell/VoxPanel.h"
@@ -47,7 +49,9 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void AboutClick() { About(); }
   void About();
   void CommSettingsButtonClick();
-  void PttSettingsClick();
+  void PttSettingsClick() { OpenPttSettings(std::nullopt); }
+  // PTT Settings, opened at a field (a start-up box's way forward).
+  void OpenPttSettings(std::optional<TPttField> field);
   void SoundSettingsClick();
   void TuneClick();
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
@@ -76,6 +80,9 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   // The settings file, as FormCreate found it.
   std::string IniFileName;
 
+  // How PTT Settings runs: modally, unless a test answers it.
+  TPttSettingsRunner PttSettingsRunner;
+
   // The controls bound to the station.
   TVoxPanel Panel;
   TMuteMode MuteMode;
@@ -92,10 +99,10 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void OpenKeyingOutput(const TPttSettings* changed = nullptr);
   void ApplyPttSettings(const TPttSettings& settings);
   void CreateMenus();
+  void PopupMenuFromKeyboard();
   void CreateAboutDialog();
   void SetUpSpectrum();
   void StartCapture();
-  void ShowTimeoutNotice(TVoxEvent event);
   void TellCapture(const std::string& text);
   void ShowCaptureBox(const std::string& text);
   void SetPopupMuteCaption(const std::string& caption) override;

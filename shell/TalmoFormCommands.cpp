@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
 #include "platform/Handler.h"
+#include "platform/SerialPortNames.h"
 #include "platform/TrackBar.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
@@ -85,15 +86,30 @@ void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
 
 void TTalmoForm::About() { AppAboutDlg->Execute(); }
 
-void TTalmoForm::CommSettingsButtonClick() { ShowComSetupDialog(ComPort, this); }
+// The port chosen here is the one outputs are made with from now on (PTT
+// Settings shows it too).
+void TTalmoForm::CommSettingsButtonClick() {
+  ShowComSetupDialog(ComPort, this);
+  Station.SetPortName(ComPort.Port());
+}
 
-void TTalmoForm::PttSettingsClick() {
-  // Test PTT keys the output in use while the button is held; letting go
-  // gives the output back to the VOX.
-  const auto testKeying = [this](bool keyed) { Station.Keying().Hold(keyed); };
-  if (const std::optional<TPttSettings> chosen = ShowPttSettingsDialog(Station.Settings().Ptt, testKeying, this))
-    ApplyPttSettings(*chosen);
+void TTalmoForm::OpenPttSettings(std::optional<TPttField> field) {
+  // Test PTT keys the output in use while the button is held, and says what
+  // it did; letting go gives the output back to the VOX.
+  TPttSettingsDialog dialog(
+      Station.Settings().Ptt, [this](bool keyed) { Station.Keying().Hold(keyed); }, this);
+  dialog.SetTestResult([this] {
+    Station.DeliverEvents();
+    return TestPttWords(Station);
+  });
+  dialog.SetSerialPort(ComPort.Port(), EnumerateSerialPorts());
+  if (field) dialog.FocusField(*field);
+  const int result = PttSettingsRunner ? PttSettingsRunner(dialog) : dialog.exec();
   Station.Keying().Hold(false);
+  if (result != QDialog::Accepted) return;
+  // The port takes effect at once: the output is made again with it.
+  if (const std::string port = dialog.SerialPort(); !port.empty()) Station.SetPortName(port);
+  ApplyPttSettings(dialog.Settings());
 }
 
 // Idle and closed first, then the new output opened by the same rules as at start-up.

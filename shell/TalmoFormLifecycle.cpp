@@ -13,7 +13,7 @@
 #include "platform/TrackBar.h"
 #include "settings/ConfigPath.h"
 #include "settings/SettingsSource.h"
-#include "shell/PortUnavailableText.h"
+#include "shell/KeyingProblem.h"
 #include "shell/TalmoForm.h"
 
 namespace {
@@ -32,7 +32,7 @@ void TTalmoForm::FormCreate() {
   ReadConfiguration(source);
   OpenKeyingOutput();
   CreateMenus();
-  TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
+  TrayIconData.Add(TApplication::Instance().Icon());
   CreateAboutDialog();
 
   SetUpSpectrum();
@@ -62,23 +62,26 @@ void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
 
 // The output the settings ask for. The serial port is opened only when it
 // keys: a rig keyed over CAT or a CM108 interface needs no serial port, and
-// no box about one. A failure is told once here; the station retries it in
-// the background. changed: new [PTT] settings, in place of the old output.
+// no box about one. A failure is told once, in one box whose button opens
+// PTT Settings where it is fixed; the station retries it in the background.
+// changed: new [PTT] settings, in place of the old output.
 void TTalmoForm::OpenKeyingOutput(const TPttSettings* changed) {
+  std::optional<TKeyingProblem> problem;
   try {
     if (changed)
       Station.ApplyPttSettings(*changed);
     else
       Station.OpenOutput();
   } catch (const EComPort& error) {
-    TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
+    problem = SerialPortProblem(error.Code());
   } catch (const std::exception& error) {
-    if (Station.Settings().Ptt.Method == TPttMethod::kSerial)
-      TApplication::Instance().MessageBox("Serial port error");
-    else
-      TApplication::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
-                                          ". Choose the output in PTT Settings.");
+    problem = KeyingOutputProblem(Station.Settings().Ptt.Method, error.what());
   }
+  Panel.SetFailureTold(problem.has_value());
+  if (!problem || !TApplication::Instance().Advise(problem->Text, problem->Action)) return;
+  // After the box, from the event loop: at start-up the window is up first.
+  QMetaObject::invokeMethod(
+      this, [this, field = problem->Field] { RunHandler([&] { OpenPttSettings(field); }); }, Qt::QueuedConnection);
 }
 
 void TTalmoForm::CreateAboutDialog() {
@@ -87,7 +90,7 @@ void TTalmoForm::CreateAboutDialog() {
   AppAboutDlg->ProductName = kVersionTitle;
   AppAboutDlg->CopyRight = "Written by the TALMO developers";
   AppAboutDlg->Programmer = "License: GPL-3.0-or-later";
-  AppAboutDlg->WebSite = "https://talmo.example.org";
+  AppAboutDlg->WebSite = "Manual: man talmo";
   try {
     AppAboutDlg->SetIcon(TApplication::Instance().Icon());
   } catch (...) {

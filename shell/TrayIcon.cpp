@@ -17,11 +17,11 @@ unsigned TTrayIcon::MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
   return kTrayLeftButtonUp;
 }
 
-void TTrayIcon::Add(const QIcon& icon, const QString& tip) {
+void TTrayIcon::Add(const QIcon& icon) {
   if (icon_ || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-  icon_ = std::make_unique<QSystemTrayIcon>(icon);
-  tip_ = tip;
-  icon_->setToolTip(tip);
+  pictures_ = std::make_unique<TTrayPictures>(icon);
+  icon_ = std::make_unique<QSystemTrayIcon>(pictures_->Picture(view_));
+  icon_->setToolTip(QString::fromStdString(tip_));
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
     RunHandler([&] { onNotify_(MouseMessageFor(reason)); });
   });
@@ -36,6 +36,11 @@ void TTrayIcon::Delete() {
 
 bool TTrayIcon::Visible() const { return icon_ && icon_->isVisible(); }
 
-void TTrayIcon::SetNotice(const QString& notice) {
-  if (icon_) icon_->setToolTip(notice.isEmpty() ? tip_ : tip_ + " \u2014 " + notice);
+void TTrayIcon::SetView(TKeyingView view) {
+  if (view == view_) return;
+  view_ = view;
+  tip_ = TrayTip(view);
+  if (!icon_) return;
+  icon_->setIcon(pictures_->Picture(view));
+  icon_->setToolTip(QString::fromStdString(tip_));
 }

@@ -15,6 +15,8 @@
 #include "replay/Recording.h"
 #include "replay/ReplayError.h"
 #include "replay/ReplayRun.h"
+#include "replay/Suggestion.h"
+#include "shell/DialogFit.h"
 #include "shell/TunePlot.h"
 #include "shell/TuneRecorder.h"
 
@@ -52,15 +54,16 @@ TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources
   if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
   setModal(true);
-  new QVBoxLayout(this);
+  body_ = AddScrollingBody(*this);
   CreateTakeRow();
   plot_ = new TTunePlot(this);
-  layout()->addWidget(plot_);
+  body_->addWidget(plot_);
   CreateSliders(Current);
   CreateButtons();
   watch_.setInterval(kWatchMs);
   connect(&watch_, &QTimer::timeout, this, &TTuneDialog::WatchRecording);
   SlidersMoved();
+  FitToScreen(*this);
 }
 
 TTuneDialog::~TTuneDialog() = default;
@@ -76,7 +79,7 @@ void TTuneDialog::CreateTakeRow() {
   row->addWidget(open_);
   row->addWidget(progress_, 1);
   row->addStretch();
-  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+  body_->addLayout(row);
   connect(record_, &QPushButton::clicked, this, &TTuneDialog::RecordClicked);
   connect(open_, &QPushButton::clicked, this, &TTuneDialog::OpenClicked);
 }
@@ -96,7 +99,7 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   grid->addWidget(delay_, 1, 1);
   grid->addWidget(delayText_, 1, 2);
   grid->setColumnStretch(1, 1);
-  static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+  body_->addLayout(grid);
   connect(gain_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
   connect(delay_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
@@ -109,8 +112,22 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   error_->setVisible(false);
   for (QLabel* label : {summary_, loss_, note_, error_}) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout()->addWidget(label);
+    body_->addWidget(label);
   }
+  // The take's own suggestion, by the rule the replay uses.
+  auto* suggestionRow = new QHBoxLayout;
+  suggestion_ = new QLabel(this);
+  suggestion_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  useSuggestion_ = new QPushButton("Use suggested", this);
+  useSuggestion_->setEnabled(false);
+  suggestionRow->addWidget(suggestion_, 1);
+  suggestionRow->addWidget(useSuggestion_);
+  body_->addLayout(suggestionRow);
+  connect(useSuggestion_, &QPushButton::clicked, this, [this] {
+    const TTuneValues chosen = suggested_;
+    gain_->setValue(chosen.Gain);
+    delay_->setValue(chosen.Delay);
+  });
 }
 
 void TTuneDialog::CreateButtons() {
@@ -237,6 +254,10 @@ void TTuneDialog::Replay() {
   run.timeOutS = unsigned(std::max(timeOutS_, 0));
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
+  const TSuggestion suggestion = SuggestSettings(trace);
+  suggested_ = {suggestion.Gain, suggestion.Delay};
+  suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
+  useSuggestion_->setEnabled(!(Values() == suggested_));
   std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
   QStringList lines;
   for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));

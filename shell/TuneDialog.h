@@ -19,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class TTunePlot;
 class TTuneRecorder;
 
@@ -72,6 +73,9 @@ class TTuneDialog : public QDialog {
   // "span 1: 0 ms of speech lost (without lead: 180 ms)", a line per span.
   QLabel* LossText() const { return loss_; }
   QLabel* ErrorText() const { return error_; }
+  // "suggested: --gain 8 --delay 40" for the take, and the button that moves the sliders there.
+  QLabel* SuggestionText() const { return suggestion_; }
+  QPushButton* UseSuggestionButton() const { return useSuggestion_; }
   QPushButton* ApplyButton() const { return apply_; }
   QPushButton* CancelButton() const { return cancel_; }
 
@@ -110,7 +114,11 @@ class TTuneDialog : public QDialog {
   QSlider* delay_ = nullptr;
   QLabel* gainText_ = nullptr;
   QLabel* delayText_ = nullptr;
+  QVBoxLayout* body_ = nullptr;  // what scrolls; Apply and Cancel stay below it
   QLabel* summary_ = nullptr;
+  QLabel* suggestion_ = nullptr;
+  QPushButton* useSuggestion_ = nullptr;
+  TTuneValues suggested_{};
   QLabel* note_ = nullptr;
   QLabel* loss_ = nullptr;
   TLeadSettings lead_;

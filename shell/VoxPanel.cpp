@@ -1,6 +1,7 @@
 #include "shell/VoxPanel.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "controls/Led1.h"
 #include "controls/spectrum_vis.h"
@@ -33,6 +34,7 @@ void TVoxPanel::Bind(TStation& station) {
   DelayTrackChange();
   station.AddListener(*this);
   frameClock_.SetEnabled(true);
+  ShowKeyingState();
 }
 
 // A new threshold takes effect at the next step.
@@ -45,6 +47,8 @@ void TVoxPanel::DelayTrackChange() {
 }
 
 void TVoxPanel::ShowFrame() {
+  // Mute and an inhibit from outside come without an event: looked at every frame.
+  if (KeyingViewOf(*station_) != view_) ShowKeyingState();
   const TVoxCore& core = station_->Core();
   const std::uint64_t steps = core.Steps();
   if (steps == stepsShown_) return;  // no audio came: nothing moves
@@ -64,42 +68,68 @@ void TVoxPanel::ShowFrame() {
 }
 
 void TVoxPanel::ShowKeyingState() {
-  ShowLedLook();
-  std::string hint = OutputHint();
-  if (station_->Core().LockedOut())
-    hint = "Transmit time-out: waiting for quiet, or a mute of at least 1 s";
-  else if (station_->SoundOutputDown())
-    hint = station_->SoundOutputWhy() + ": keying waits for it";
-  p_.LED.setToolTip(QString::fromStdString(hint));
-}
-
-void TVoxPanel::ShowLedLook() {
-  const TVoxCore& core = station_->Core();
-  const bool keyed = core.Keyed();
-  const bool warning = core.TimeoutWarning() && keyed && !core.Muted();
-  timerWarningBlink_.SetInterval(warning ? kWarningBlinkMs : 0);
-  timerWarningBlink_.SetEnabled(warning);
-  if (core.Muted()) return;
-  if (core.LockedOut()) {
-    ShowLook(p_.LED, kLockedOutLook);
-    p_.LED.SetOn(true);
-  } else if (station_->SoundOutputDown()) {
-    // Nothing keys while the radio's sound output is away: yellow, lit, with the reason as its hint.
-    ShowLook(p_.LED, kUnavailableLook);
-    p_.LED.SetOn(true);
-  } else if (warning || (keyed && station_->Keying().OutputState() != TKeyingOutput::TState::kKeyed)) {
-    ShowLook(p_.LED, kUnavailableLook);
-  } else {
-    ShowLook(p_.LED, kKeyedLook);
+  const TKeyingView view = KeyingViewOf(*station_);
+  ShowLedLook(view);
+  p_.LED.setToolTip(QString::fromStdString(LampHint(view)));
+  if (view != view_) {
+    view_ = view;
+    if (OnView) OnView(view);
   }
 }
 
-// Where the audio goes with its lead, and today's time on the air as counted
-// at the last release.
-std::string TVoxPanel::OutputHint() const {
-  std::string hint = station_->Output().Describe();
-  if (station_->PassingAudio()) hint += "; audio to " + station_->PassThroughText();
-  return hint + "\nTX today " + TxTimeText(station_->Stats().Today().TxSeconds);
+void TVoxPanel::ShowLedLook(TKeyingView view) {
+  const bool warning = view == TKeyingView::kWarning;
+  timerWarningBlink_.SetInterval(warning ? kWarningBlinkMs : 0);
+  timerWarningBlink_.SetEnabled(warning);
+  switch (view) {
+    case TKeyingView::kMuted: return;  // mute mode owns the lamp
+    case TKeyingView::kInhibited:
+      ShowLook(p_.LED, kInhibitedLook);
+      p_.LED.SetOn(true);
+      break;
+    case TKeyingView::kLockedOut:
+      ShowLook(p_.LED, kLockedOutLook);
+      p_.LED.SetOn(true);
+      break;
+    case TKeyingView::kUnavailable:
+      ShowLook(p_.LED, kUnavailableLook);
+      // Nothing keys while the radio's sound output is away: lit, with the reason as its hint.
+      if (station_->SoundOutputDown()) p_.LED.SetOn(true);
+      break;
+    case TKeyingView::kWarning: ShowLook(p_.LED, kWarningLook); break;
+    case TKeyingView::kKeyed:
+    case TKeyingView::kReleased: ShowLook(p_.LED, kKeyedLook); break;
+  }
+}
+
+// Always the same lines in the same order: the state, the output, the audio
+// to the radio with its lead, the time-out, and today's time on the air.
+std::string TVoxPanel::LampHint(TKeyingView view) const {
+  const TVoxCore& core = station_->Core();
+  std::string state;
+  switch (view) {
+    case TKeyingView::kLockedOut: state = "Transmit time-out: waiting for quiet, or a mute of at least 1 s"; break;
+    case TKeyingView::kWarning: state = "Keyed: transmit time-out in 15 s"; break;
+    case TKeyingView::kUnavailable:
+      state = station_->SoundOutputDown() ? station_->SoundOutputWhy() + ": keying waits for it"
+                                          : "Keying output not available";
+      if (!station_->SoundOutputDown() && !station_->Output().Failure().empty())
+        state += ": " + station_->Output().Failure();
+      break;
+    default:
+      state = KeyingViewWords(view);
+      state[0] = char(std::toupper(state[0]));
+      break;
+  }
+  const std::string output = "Output: " + station_->Output().Describe();
+  const std::string audio =
+      station_->PassingAudio() ? "Audio to the radio: " + station_->PassThroughText() : "Audio to the radio: none";
+  const unsigned timeout = core.TimeoutSeconds();
+  const std::string limit =
+      timeout == 0 ? "Transmit time-out: off" : "Transmit time-out: " + std::to_string(timeout) + " s";
+  // As the transmit totals count it, which survive a restart.
+  const std::string today = "On the air today: " + TxTimeText(station_->Stats().Today().TxSeconds);
+  return state + "\n" + output + "\n" + audio + "\n" + limit + "\n" + today;
 }
 
 void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
@@ -126,8 +156,12 @@ void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
 void TVoxPanel::TellOutput(const TVoxEventRecord& record) {
   if (station_->KeyingStopped()) return;
   if (record.Event == TVoxEvent::kOutputFailed) {
+    // The start-up box has told this failure already, with its way forward.
+    if (failureTold_) return;
     failureBox_ = TApplication::Instance().ErrorNotice(record.Detail);
-  } else if (record.Event == TVoxEvent::kOutputBack && failureBox_) {
+  } else if (record.Event == TVoxEvent::kOutputBack) {
+    failureTold_ = false;
+    if (!failureBox_) return;
     failureBox_->SetText(VoxEventText(record.Event, record.Detail));
     failureBox_.reset();
   }

@@ -8,10 +8,12 @@
 // The lamp shows what the output really does, so it never claims a keyed
 // transmitter that is not: green while keyed and the output took it, yellow
 // while the VOX would key but the output has not keyed (not available, not
-// answering yet, or watch only), blinking yellow in the last 15 s before the
+// answering yet, or watch only), blinking orange in the last 15 s before the
 // transmit time-out, red and yellow while locked out after it, lit yellow
-// while the sound output that carries the audio to the radio is away (the
-// hint says why). Mute mode owns the lamp's look while mute is on.
+// while the sound output that carries the audio to the radio is away, lit
+// blue while keying is inhibited from outside. Mute mode owns the lamp's look
+// while mute is on. Its hint says the state in words, then the output, the
+// audio to the radio, the time-out and today's time on the air.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "engine/VoxEvents.h"
 #include "platform/Timer.h"
+#include "shell/KeyingView.h"
 
 class TDeviceContext;
 class TLed;
@@ -54,17 +57,23 @@ class TVoxPanel final : public TVoxListener {
 
   // The program-wide renderer, created during start-up.
   TSpectrum* Spectrum = nullptr;
-  // Where the station's events go besides the controls (the tray's hint).
+  // Where the station's events go besides the controls.
   std::function<void(const TVoxEventRecord&)> OnEvent;
+  // Called when the keying state changes (the tray icon follows it).
+  std::function<void(TKeyingView)> OnView;
 
   void VoxEvent(const TVoxEventRecord& record) override;
 
   // Brings the lamp's colours and hint in line with the station.
   void ShowKeyingState();
-  void ShowLedLook();
-  // The lamp's hint: the output and what it does now, in the output's words,
-  // where the audio goes with its lead, and today's transmit time.
-  std::string OutputHint() const;
+  void ShowLedLook(TKeyingView view);
+  // The lamp's hint, one line each: state, output, audio and lead, time-out,
+  // today's time on the air.
+  std::string LampHint(TKeyingView view) const;
+  TKeyingView View() const { return view_; }
+  // The window has told the output's failure in a box of its own: the keying
+  // thread's report of it opens no second box (until the output is back).
+  void SetFailureTold(bool told) { failureTold_ = told; }
 
  private:
   void TellOutput(const TVoxEventRecord& record);
@@ -76,4 +85,6 @@ class TVoxPanel final : public TVoxListener {
   std::uint64_t stepsShown_ = 0;
   std::shared_ptr<TNoticeBox> failureBox_;  // the open box of the output's failure
   std::uint64_t triggersShown_ = 0;
+  TKeyingView view_ = TKeyingView::kReleased;
+  bool failureTold_ = false;
 };

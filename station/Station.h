@@ -111,6 +111,9 @@ class TStation : public QObject {
   void SetDelay(int position);
   // Tracing as the settings dialog sets it.
   void SetTraceEnabled(bool on);
+  // The serial port's name as a dialog chose it: outputs made from now on use
+  // it, and the settings file gets it.
+  void SetPortName(const std::string& name) { settings_.Vox.ComPort = name; }
   // New [PTT] settings: the old output is dropped and closed, the new one
   // opened (the exception, if any, as in OpenOutput).
   void ApplyPttSettings(const TPttSettings& ptt);

@@ -514,7 +514,7 @@ e2e_start_window_keying() {
 E2E_LED_AREA=30x29+132+152
 
 # e2e_led_look [WINDOW]: the colour the main window's lamp shows now, read from
-# a screenshot: green, yellow or red when lit, off when dark. The lit looks
+# a screenshot: green, yellow, orange, red or blue when lit, off when dark. The lit looks
 # run from a darker rim to a bright middle (green to lime, olive to yellow,
 # maroon to red) and the dark ones never get bright, so only bright pixels
 # count, and the colour most of them have wins.
@@ -529,6 +529,8 @@ e2e_led_look() {
       if (g >= 160 && r < 80 && b < 80) n["green"]++
       else if (r >= 160 && g >= 160 && b < 80) n["yellow"]++
       else if (r >= 160 && g < 80) n["red"]++
+      else if (r >= 160 && g >= 80 && b < 80) n["orange"]++
+      else if (b >= 160 && r < 80 && g < 80) n["blue"]++
     }
     END {
       best = "off"; most = 0

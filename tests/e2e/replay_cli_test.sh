@@ -86,7 +86,7 @@ cases=(
   "--gain above 100|bursts.wav --gain 101|2|--gain takes a whole number from 0 to 100, not \"101\""
   "--gain below 0|bursts.wav --gain -1|2|--gain takes a whole number from 0 to 100, not \"-1\""
   "--gain not a number|bursts.wav --gain ten|2|--gain takes a whole number from 0 to 100, not \"ten\""
-  "--delay above 100|bursts.wav --delay 101|2|--delay takes a whole number from 0 to 100, not \"101\""
+  "--delay above 100|bursts.wav --delay 101|2|--delay takes a whole number of 20 ms steps from 0 to 100, not \"101\""
   "--delay without a value|bursts.wav --delay|2|--delay needs a value"
   "plot neither PNG nor SVG|bursts.wav --plot plot.jpg|2|plot.jpg: a plot is written as PNG or SVG"
   "CSV into a missing folder|bursts.wav --csv nowhere/t.csv|2|Cannot write nowhere/t.csv: No such file or directory"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The install levels as a fresh machine meets them. scripts/install-deps
-# --list (what building and running need), --list-test (what only the tests
-# need) and --list-cross-arm64 (what only the arm64 build needs) print their
-# packages; every one of them is a package Debian offers; the run level holds
-# nothing of the test tool chain, neither level anything for arm64; `make run`
-# installs only the run level and builds only the program, `make cross-arm64`
-# the test and arm64 levels; and the program configures and builds with the
-# tests off while GoogleTest and Google Benchmark are out of CMake's reach, as
-# on a machine that never installed the test level.
+# --list (what building and running need), --list-package (the package's
+# tools), --list-test (what only the tests need) and --list-cross-arm64 (what
+# only the arm64 build needs) print their packages; every one of them is a
+# package Debian offers; the run and package levels hold nothing of the test
+# tool chain, no level anything for arm64; `make run` installs only the run
+# level and builds only the program, `make build` only the run level, `make
+# package` the run and package levels, `make cross-arm64` the test and arm64
+# levels; and the program configures and builds with the tests off while
+# GoogleTest and Google Benchmark are out of CMake's reach, as on a machine
+# that never installed the test level.
 #   deps_levels_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
@@ -20,9 +22,10 @@ trap 'rm -rf "$tmp"' EXIT
 
 # ---- the lists
 "$repo/scripts/install-deps" --list >"$tmp/run" || check_fail "install-deps --list failed"
+"$repo/scripts/install-deps" --list-package >"$tmp/package" || check_fail "install-deps --list-package failed"
 "$repo/scripts/install-deps" --list-test >"$tmp/test" || check_fail "install-deps --list-test failed"
 "$repo/scripts/install-deps" --list-cross-arm64 >"$tmp/cross" || check_fail "install-deps --list-cross-arm64 failed"
-for level in run test cross; do
+for level in run package test cross; do
   [ -s "$tmp/$level" ] || check_fail "the $level level lists no package"
   bad=$(grep -Ev '^[a-z0-9][a-z0-9+.-]+(:arm64)?$' "$tmp/$level" || true)
   [ -z "$bad" ] || check_fail "the $level level has lines that are no package names: $bad"
@@ -33,6 +36,10 @@ check_note "run level: $(wc -l <"$tmp/run") packages, test level: $(wc -l <"$tmp
 
 both=$(comm -12 <(sort "$tmp/run") <(sort "$tmp/test"))
 [ -z "$both" ] || check_fail "in both levels: $both"
+both=$(comm -12 <(sort -u "$tmp/run" "$tmp/test") <(sort "$tmp/package"))
+[ -z "$both" ] || check_fail "in the package level and another: $both"
+leaked=$(grep -E 'gtest|gmock|benchmark|clang|xvfb|pulseaudio|espeak|imagemagick|valgrind' "$tmp/package" || true)
+[ -z "$leaked" ] || check_fail "the package level holds test tools: $(tr '\n' ' ' <<<"$leaked")"
 both=$(comm -12 <(sort -u "$tmp/run" "$tmp/test") <(sort "$tmp/cross"))
 [ -z "$both" ] || check_fail "in the arm64 level and another: $both"
 foreign=$(grep -E ':arm64$|crossbuild|qemu' "$tmp/run" "$tmp/test" || true)
@@ -61,7 +68,7 @@ done
 if [ -z "$(apt-cache policy build-essential 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v none)" ]; then
   check_fail "apt knows no package lists: run apt-get update"
 else
-  for p in $(cat "$tmp/run" "$tmp/test"); do
+  for p in $(cat "$tmp/run" "$tmp/package" "$tmp/test"); do
     candidate=$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p')
     [ -n "$candidate" ] && [ "$candidate" != "(none)" ] || check_fail "Debian offers no package $p"
   done
@@ -86,6 +93,15 @@ grep -q 'scripts/install-deps *$' <<<"$plan" || check_fail "make run does not in
 ! grep -q -- '-DTALMO_TESTS=ON' <<<"$plan" || check_fail "make run switches the tests on: $plan"
 grep -q -- '--target talmo' <<<"$plan" || check_fail "make run builds more than the program: $plan"
 check_note "make run: install-deps (run level), configure, build --target talmo"
+
+# ---- make build and make package: the run level (and the package's tools), never the test level
+plan=$(make -n -C "$repo" build BUILD_DIR="$tmp/never-built" 2>&1) || check_fail "make -n build failed: $plan"
+grep -q 'scripts/install-deps *$' <<<"$plan" || check_fail "make build does not install the run level: $plan"
+! grep -q -- '--test' <<<"$plan" || check_fail "make build installs the test level: $plan"
+plan=$(make -n -C "$repo" package 2>&1) || check_fail "make -n package failed: $plan"
+grep -q 'scripts/install-deps --package *$' <<<"$plan" || check_fail "make package does not install its level: $plan"
+! grep -q -- '--test' <<<"$plan" || check_fail "make package installs the test level: $plan"
+check_note "make build: the run level; make package: the run level and the package's tools"
 
 # ---- make cross-arm64: the test and arm64 levels, then the arm64 build
 plan=$(make -n -C "$repo" cross-arm64 2>&1) || check_fail "make -n cross-arm64 failed: $plan"

@@ -31,5 +31,9 @@ CHECK_FAILURES=$before
 for doc in README.md copyright; do
   [ -f "$tmp/root/usr/share/doc/talmo/$doc" ] || check_fail "$doc is not installed as documentation"
 done
+# Every picture the installed README shows is installed beside it.
+for picture in $(grep -o '](dist/screenshots/[^)]*)' "$tmp/root/usr/share/doc/talmo/README.md" | sed 's/^](//; s/)$//'); do
+  [ -f "$tmp/root/usr/share/doc/talmo/$picture" ] || check_fail "the README shows $picture, which is not installed"
+done
 [ "$CHECK_FAILURES" -eq 0 ] || { echo "$CHECK_FAILURES check(s) failed" >&2; exit 1; }
 echo PASS

@@ -62,7 +62,7 @@ TEST(PttSettingsDialog, OpensOnTheGivenSettingsAndOkHandsThemBackWithTheEdits) {
   EXPECT_EQ(dialog.PresetList()->currentText(), "Custom");
   EXPECT_EQ(dialog.Cm108DeviceList()->currentText(), "/dev/hidraw7");
   EXPECT_EQ(dialog.Cm108GpioBox()->value(), 5);
-  EXPECT_EQ(dialog.CatModelBox()->value(), 3073);
+  EXPECT_EQ(dialog.CatModel(), 3073);
   EXPECT_EQ(dialog.CatPortEdit()->text(), "/dev/ttyUSB3");
   EXPECT_EQ(dialog.CatRateList()->currentText(), "19200");
   EXPECT_EQ(dialog.Settings(), current) << "unchanged, the time-out included";

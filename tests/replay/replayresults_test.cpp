@@ -25,7 +25,7 @@ TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
   // With no lead, a radio that takes the default 150 ms to switch loses that much of the span.
   EXPECT_EQ(out.str(),
             "keyed 1.010 s to 2.010 s (1.000 s)\n1 keyed span, 1.000 s keyed of 3.000 s (33.3 %)\n"
-            "span 1: 150 ms of speech lost (without lead: 150 ms)\n");
+            "span 1: 150 ms of speech lost (without lead: 150 ms)\nsuggested: --gain 3 --delay 10\n");
   const std::string csv = FileText(folder / "ticks.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')), "time_s,level,threshold,keyed");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 301);

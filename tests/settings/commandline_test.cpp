@@ -71,7 +71,7 @@ TEST(CommandLine, RefusedWithAReason) {
       {{"--replay"}, "--replay needs a value"},
       {{"--replay", "a.wav", "--gain", "101"}, "--gain takes a whole number from 0 to 100"},
       {{"--replay", "a.wav", "--gain", "-1"}, "--gain takes"},
-      {{"--replay", "a.wav", "--delay", "ten"}, "--delay takes"},
+      {{"--replay", "a.wav", "--delay", "ten"}, "--delay takes a whole number of 20 ms steps from 0 to 100"},
       {{"--replay", "a.wav", "--delay"}, "--delay needs a value"},
       {{"--gain", "5"}, "go with --replay"},
       {{"--headless", "--plot", "p.png"}, "go with --replay"},

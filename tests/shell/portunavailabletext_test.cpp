@@ -24,18 +24,16 @@ TEST_P(PortUnavailable, KeepsTheFirstLineAndSaysWhyAndWhatToDoOnTheSecond) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PortUnavailable,
     testing::Values(
-        ReasonCase{"NoDevice", ENOENT, "No such device. Choose the port in COM Settings or PTT Settings."},
-        ReasonCase{"DeviceGone", ENODEV, "No such device. Choose the port in COM Settings or PTT Settings."},
-        ReasonCase{"NotASerialPort", ENOTTY, "Not a serial port. Choose the port in COM Settings or PTT Settings."},
+        ReasonCase{"NoDevice", ENOENT, "No such device. Choose the port in PTT Settings."},
+        ReasonCase{"DeviceGone", ENODEV, "No such device. Choose the port in PTT Settings."},
+        ReasonCase{"NotASerialPort", ENOTTY, "Not a serial port. Choose the port in PTT Settings."},
         ReasonCase{"NoPermission", EACCES,
                    "Permission denied. Add yourself to the group dialout (sudo adduser $USER dialout) and log in "
                    "again."},
         ReasonCase{"InUse", EBUSY,
-                   "In use by another program. Close that program, or choose another port in COM Settings or PTT "
-                   "Settings."},
-        ReasonCase{"OtherErrorInTheSystemsWords", EIO,
-                   "Input/output error. Choose the port in COM Settings or PTT Settings."},
-        ReasonCase{"NoErrorNumber", 0, "Choose the port in COM Settings or PTT Settings."}),
+                   "In use by another program. Close that program, or choose another port in PTT Settings."},
+        ReasonCase{"OtherErrorInTheSystemsWords", EIO, "Input/output error. Choose the port in PTT Settings."},
+        ReasonCase{"NoErrorNumber", 0, "Choose the port in PTT Settings."}),
     [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 }  // namespace

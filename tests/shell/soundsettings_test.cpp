@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "shell/SliderHints.h"
 #include "shell/SoundSettingsDialog.h"
 #include "support/FeedSource.h"
 #include "support/ManualClock.h"
@@ -92,6 +93,8 @@ TEST_F(SoundSettingsTest, LevelBarShowsTheHighlightedDeviceOnly) {
   const int toneLevel = dialog.LevelBar()->value();
   EXPECT_GT(toneLevel, 10) << "a -6 dBFS tone";
   EXPECT_TRUE(dialog.StatusLabel()->text().isEmpty());
+  // In the numbers of the main window's Gain hint.
+  EXPECT_EQ(dialog.LevelBar()->text().toStdString(), "Level " + LevelWords(toneLevel, 100));
 
   dialog.DeviceList()->setCurrentRow(1);
   EXPECT_EQ(captures_.opened, (std::vector<std::string>{"DEFAULT", "PULSE:radio.monitor"}));

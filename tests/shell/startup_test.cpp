@@ -17,8 +17,7 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   ASSERT_EQ(rig.Create(), std::nullopt);
   TTalmoForm& form = *rig.form;
 
-  EXPECT_EQ(rig.BoxTexts(),
-            Texts{"Defined COM Port not available\nNo such device. Choose the port in COM Settings or PTT Settings."});
+  EXPECT_EQ(rig.BoxTexts(), Texts{"Defined COM Port not available\nNo such device. Choose the port in PTT Settings."});
   // The sound system brought up once, one recording started.
   EXPECT_EQ(rig.source->OpenCount(), 1);
   EXPECT_EQ(rig.source->StartCount(), 1);
@@ -122,7 +121,7 @@ TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
   ASSERT_EQ(rig.Create(), std::nullopt);
   ASSERT_FALSE(rig.dialogs.shown.empty());
   EXPECT_EQ(rig.dialogs.shown[0].caption, "TALMO");
-  EXPECT_EQ(rig.dialogs.shown[0].kind, TShownBox::Message);
+  EXPECT_EQ(rig.dialogs.shown[0].kind, TShownBox::Advice);
 }
 
 }  // namespace

@@ -159,6 +159,15 @@ class TuneDialogWithTake : public TuneDialogTest {
   TTuneDialog dialog{{10, 5}, 0, Sources(feed)};
 };
 
+TEST_F(TuneDialogWithTake, SuggestsSettingsForTheTakeThatKeyEveryBurst) {
+  const QString line = dialog.SuggestionText()->text();
+  ASSERT_TRUE(line.startsWith("suggested: --gain ")) << line.toStdString();
+  dialog.UseSuggestionButton()->click();
+  EXPECT_EQ(line, QString("suggested: --gain %1 --delay %2").arg(dialog.Values().Gain).arg(dialog.Values().Delay));
+  EXPECT_FALSE(dialog.UseSuggestionButton()->isEnabled()) << "the sliders are there already";
+  ExpectShadingOnlyOverTheBursts(dialog);
+}
+
 TEST_F(TuneDialogWithTake, GainAboveTheBurstsRemovesTheShadingAndGainAtThemKeys) {
   const int burstLevel = HighestLevel(dialog);
   ASSERT_GT(burstLevel, 10);

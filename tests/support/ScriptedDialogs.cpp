@@ -7,7 +7,7 @@ TScriptedDialogs::TScriptedDialogs() { TApplication::Instance().SetDialogs(this)
 TScriptedDialogs::~TScriptedDialogs() { TApplication::Instance().SetDialogs(nullptr); }
 
 void TScriptedDialogs::Show(TShownBox::Kind kind, const std::string& caption, const std::string& text) {
-  shown.push_back({kind, caption, text, nullptr, nullptr});
+  shown.push_back({kind, caption, text, nullptr, nullptr, {}});
   if (whileOpen) whileOpen();
 }
 
@@ -40,8 +40,14 @@ class TScriptedNotice final : public TNoticeBox {
 }  // namespace
 
 std::shared_ptr<TNoticeBox> TScriptedDialogs::ErrorNotice(const std::string& caption, const std::string& text) {
-  TShownBox box{TShownBox::ErrorNotice, caption, text, std::make_shared<std::string>(text),
-                std::make_shared<bool>(true)};
+  TShownBox box{TShownBox::ErrorNotice,       caption, text, std::make_shared<std::string>(text),
+                std::make_shared<bool>(true), {}};
   shown.push_back(box);
   return std::make_shared<TScriptedNotice>(box.now, box.open);
+}
+
+bool TScriptedDialogs::Advise(const std::string& caption, const std::string& text, const std::string& action) {
+  shown.push_back({TShownBox::Advice, caption, text, nullptr, nullptr, action});
+  if (whileOpen) whileOpen();
+  return takeAdvice;
 }
