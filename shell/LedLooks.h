@@ -3,22 +3,19 @@
 // program always started), muted, keying that has nowhere to go, and the
 // lockout after a transmit time-out.
 
-#include "controls/Led1.h"
-#include "platform/Types.h"
+#include "controls/Lamp.h"
 
-struct TLedLook {
-  TColor Color1, Color2, OffColor1, OffColor2;
+struct TLampLook {
+  Qt::GlobalColor Color1, Color2, OffColor1, OffColor2;
 };
 
-constexpr TColor clOlive = 0x008080;
-
-constexpr TLedLook kKeyedLook{clGreen, clLime, clBlack, clGreen};
-constexpr TLedLook kMutedLook{clMaroon, clRed, clBlack, clRed};
-constexpr TLedLook kUnavailableLook{clOlive, clYellow, clBlack, clOlive};
-constexpr TLedLook kLockedOutLook{clRed, clYellow, clBlack, clRed};
+constexpr TLampLook kKeyedLook{Qt::darkGreen, Qt::green, Qt::black, Qt::darkGreen};
+constexpr TLampLook kMutedLook{Qt::darkRed, Qt::red, Qt::black, Qt::red};
+constexpr TLampLook kUnavailableLook{Qt::darkYellow, Qt::yellow, Qt::black, Qt::darkYellow};
+constexpr TLampLook kLockedOutLook{Qt::red, Qt::yellow, Qt::black, Qt::red};
 
 // Color1, Color2, OffColor1, OffColor2, in this order.
-inline void ShowLook(TLed& led, const TLedLook& look) {
+inline void ShowLook(TLamp& led, const TLampLook& look) {
   led.SetColor1(look.Color1);
   led.SetColor2(look.Color2);
   led.SetOffColor1(look.OffColor1);

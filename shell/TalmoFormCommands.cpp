@@ -3,10 +3,10 @@
 #include <QWindow>
 
 #include "about/AboutDlg.h"
+#include "controls/BandSlider.h"
 #include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
 #include "platform/Handler.h"
-#include "platform/TrackBar.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
 #include "shell/TalmoForm.h"
@@ -127,9 +127,9 @@ void TTalmoForm::SoundSettingsClick() {
 void TTalmoForm::TuneClick() {
   const TPassThroughSettings& pass = Station.Settings().PassThrough;
   const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->Position(), DelayTrack->Position()},
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->value(), DelayTrack->value()},
                                                                Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
-    GainTrack->SetPosition(chosen->Gain);
-    DelayTrack->SetPosition(chosen->Delay);
+    GainTrack->setValue(chosen->Gain);
+    DelayTrack->setValue(chosen->Delay);
   }
 }

@@ -3,14 +3,13 @@
 #include <cstdio>
 
 #include "about/AboutDlg.h"
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "platform/Application.h"
 #include "platform/EComPort.h"
 #include "platform/Handler.h"
-#include "platform/PaintBox.h"
 #include "platform/Process.h"
-#include "platform/TrackBar.h"
 #include "settings/ConfigPath.h"
 #include "settings/SettingsSource.h"
 #include "shell/PortUnavailableText.h"
@@ -23,8 +22,7 @@ constexpr const char* kVersionTitle = "TALMO " TALMO_VERSION;
 
 void TTalmoForm::FormCreate() {
   TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
-  AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
-  Panel.Spectrum = AppSpectrum;
+  Panel.Spectrum = SpectrumView;
 
   const TSettingsSource source = CheckSettingsSource(params_, WorkingDirectory());
   IniFileName = source.Path;
@@ -40,10 +38,10 @@ void TTalmoForm::FormCreate() {
   Station.SetCaptureReport([this](const std::string& text) { TellCapture(text); });
   StartCapture();
 
-  LED->SetColor1(clGreen);
-  LED->SetColor2(clLime);
-  LED->SetOffColor1(clBlack);
-  LED->SetOffColor2(clGreen);
+  LED->SetColor1(Qt::darkGreen);
+  LED->SetColor2(Qt::green);
+  LED->SetOffColor1(Qt::black);
+  LED->SetOffColor2(Qt::darkGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
   // A sound output to the radio that did not start: the lamp says so from the start.
@@ -56,8 +54,8 @@ void TTalmoForm::FormCreate() {
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
   Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
                        [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
-  GainTrack->SetPosition(Station.Settings().Vox.Gain);
-  DelayTrack->SetPosition(Station.Settings().Vox.Delay);
+  GainTrack->setValue(Station.Settings().Vox.Gain);
+  DelayTrack->setValue(Station.Settings().Vox.Delay);
 }
 
 // The output the settings ask for. The serial port is opened only when it
@@ -96,17 +94,17 @@ void TTalmoForm::CreateAboutDialog() {
 }
 
 void TTalmoForm::SetUpSpectrum() {
-  AppSpectrum->BackColor = clBlack;
-  AppSpectrum->BinStep = 2;
-  AppSpectrum->MaxBarHeight = 300;
-  AppSpectrum->BarColor = clAqua;
-  AppSpectrum->BarWidth = 3;
-  AppSpectrum->PeakColor = clRed;
-  AppSpectrum->ShowPeaks = true;
-  AppSpectrum->BarFall = 3;
-  AppSpectrum->PeakFall = 1;
-  AppSpectrum->DrawStyle = 1;
-  Station.Core().SetBinStep(AppSpectrum->BinStep);
+  SpectrumView->BackColor = Qt::black;
+  SpectrumView->BinStep = 2;
+  SpectrumView->MaxBarHeight = 300;
+  SpectrumView->BarColor = Qt::cyan;
+  SpectrumView->BarWidth = 3;
+  SpectrumView->PeakColor = Qt::red;
+  SpectrumView->ShowPeaks = true;
+  SpectrumView->BarFall = 3;
+  SpectrumView->PeakFall = 1;
+  SpectrumView->DrawStyle = 1;
+  Station.Core().SetBinStep(SpectrumView->BinStep);
 }
 
 void TTalmoForm::StartCapture() {

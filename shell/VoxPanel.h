@@ -21,12 +21,11 @@
 #include "engine/VoxEvents.h"
 #include "platform/Timer.h"
 
-class TDeviceContext;
-class TLed;
+class TLamp;
 class TNoticeBox;
-class TSpectrum;
+class TSpectrumView;
 class TStation;
-class TTrackBar;
+class TBandSlider;
 
 class TVoxPanel final : public TVoxListener {
  public:
@@ -34,10 +33,9 @@ class TVoxPanel final : public TVoxListener {
   static constexpr unsigned kFrameMs = 50;
 
   struct Parts {
-    TDeviceContext& SpectrumPaintBox;
-    TTrackBar& GainTrack;
-    TTrackBar& DelayTrack;
-    TLed& LED;
+    TBandSlider& GainTrack;
+    TBandSlider& DelayTrack;
+    TLamp& LED;
   };
   explicit TVoxPanel(const Parts& parts);
 
@@ -53,7 +51,7 @@ class TVoxPanel final : public TVoxListener {
   TTimer& FrameClock() { return frameClock_; }
 
   // The program-wide renderer, created during start-up.
-  TSpectrum* Spectrum = nullptr;
+  TSpectrumView* Spectrum = nullptr;
   // Where the station's events go besides the controls (the tray's hint).
   std::function<void(const TVoxEventRecord&)> OnEvent;
 

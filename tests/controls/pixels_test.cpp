@@ -12,33 +12,23 @@
 #include <string>
 #include <vector>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "engine/Spectrum.h"
 
 namespace {
 
 // The controls' interface as these cases use it.
-using TLampUnderTest = TLed;
-using TLampStyle = tLedStyle;
-using TColour = TColor;
-constexpr TColour Colour(int r, int g, int b) { return RGBColor(r, g, b); }
-
-class TNullDestination : public TDeviceContext {
- public:
-  void BitBlt(int, int, int, int, const QImage&, int, int) override {}
-};
+using TLampUnderTest = TLamp;
+QColor Colour(int r, int g, int b) { return QColor(r, g, b); }
 
 struct TSpectrumUnderTest {
-  TSpectrumUnderTest(int w, int h) : spectrum(w, h) {}
-  TSpectrum& Settings() { return spectrum; }
-  void SetBackground(const QImage& picture) {
-    QPainter(const_cast<QImage*>(&spectrum.BackgroundBitmap.Image())).drawImage(0, 0, picture);
-  }
-  void Draw(const TFFTBlock& data, int x, int y, int steps) { spectrum.Draw(destination, data, x, y, steps); }
-  const QImage& Frame() const { return spectrum.FrameBitmap.Image(); }
-  TSpectrum spectrum;
-  TNullDestination destination;
+  TSpectrumUnderTest(int w, int h) { view.resize(w, h); }
+  TSpectrumView& Settings() { return view; }
+  void SetBackground(const QImage& picture) { view.Background = picture; }
+  void Draw(const TFFTBlock& data, int x, int y, int steps) { view.Draw(data, x, y, steps); }
+  const QImage& Frame() const { return view.Frame(); }
+  TSpectrumView view;
 };
 
 // Compares a sheet with its reference, or writes the reference when asked.
@@ -75,7 +65,8 @@ struct TLampSize {
 // Every style (and one unknown), radii from square to round, lit and dark, and
 // DiagShining after a plain paint (its inside is the brush that paint left).
 TEST(LampPixels, EveryStyleSizeRadiusAndState) {
-  const TLampStyle styles[] = {lsGradient1, lsGradient2, lsAlternative, TLampStyle(7)};
+  const TLampStyle styles[] = {TLampStyle::kGradientLongSide, TLampStyle::kGradientShortSide, TLampStyle::kRings,
+                               TLampStyle(7)};
   const int radii[] = {0, 1, 3, 8};
   const TLampSize sizes[] = {{10, 33}, {30, 29}, {40, 20}, {9, 9}, {2, 5}, {3, 3}, {17, 40}};
   constexpr int kCellW = 44, kCellH = 44;
@@ -149,7 +140,7 @@ TEST(SpectrumPixels, FixedSpectraInEveryLook) {
   const std::vector<std::pair<int, int>> frames = {{0, 0}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 5}, {0, 6}};
   for (const TSpectrumCase& c : cases) {
     TSpectrumUnderTest view(c.w, c.h);
-    TSpectrum& s = view.Settings();
+    TSpectrumView& s = view.Settings();
     s.BackColor = Colour(16, 32, 48), s.BarColor = Colour(0, 255, 255), s.PeakColor = Colour(255, 0, 0);
     s.DrawStyle = c.style, s.BarWidth = c.barWidth, s.BinStep = c.binStep, s.MaxBarHeight = c.maxBar;
     s.PeakFall = c.peakFall, s.BarFall = c.barFall, s.ShowPeaks = c.showPeaks;

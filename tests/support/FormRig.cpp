@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "controls/spectrum_vis.h"
+#include "controls/SpectrumView.h"
 #include "platform/Application.h"
 #include "platform/Handler.h"
 #include "platform/Process.h"
@@ -35,8 +35,6 @@ TFormRig::~TFormRig() {
   station.reset();
   TProcess::Reset();
   TProcess::SetExitFunction(nullptr);
-  delete AppSpectrum;
-  AppSpectrum = nullptr;
   std::filesystem::current_path(oldDir);
   std::filesystem::remove_all(dir);
 }
