@@ -10,8 +10,8 @@
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
 #include "controls/SpectrumView.h"
-#include "platform/Application.h"
 #include "platform/Handler.h"
+#include "platform/WindowRestore.h"
 #include "shell/SliderHints.h"
 
 namespace {
@@ -141,7 +141,7 @@ void TTalmoForm::closeEvent(QCloseEvent* event) {
 }
 
 void TTalmoForm::BringToFront() {
-  TApplication::Instance().Restore();
+  RestoreWindow(*this);
   if (isHidden()) show();
   raise();
   activateWindow();

@@ -4,9 +4,9 @@
 
 #include "about/AboutDlg.h"
 #include "controls/BandSlider.h"
-#include "platform/Application.h"
 #include "platform/ComSetupDialog.h"
 #include "platform/Handler.h"
+#include "platform/WindowRestore.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
 #include "shell/TalmoForm.h"
@@ -79,7 +79,7 @@ void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
   raise();
   activateWindow();
   const QPoint cursor = QCursor::pos();
-  TApplication::Instance().Restore();
+  RestoreWindow(*this);
   TrayPopupMenu->popup(cursor);
 }
 

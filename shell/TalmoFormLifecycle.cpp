@@ -1,4 +1,5 @@
 // Start-up and shutdown of the main window, through its station.
+#include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -6,9 +7,9 @@
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
 #include "controls/SpectrumView.h"
-#include "platform/Application.h"
 #include "platform/EComPort.h"
 #include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "settings/ConfigPath.h"
 #include "settings/SettingsSource.h"
@@ -21,16 +22,16 @@ constexpr const char* kVersionTitle = "TALMO " TALMO_VERSION;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
-  TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
+  TMessageBoxes::Instance().SetTitle(kTitle);  // before any box, whose caption it is
   Panel.Spectrum = SpectrumView;
 
   const TSettingsSource source = CheckSettingsSource(params_, WorkingDirectory());
   IniFileName = source.Path;
-  if (!source.Readable()) TApplication::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
+  if (!source.Readable()) TMessageBoxes::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
   ReadConfiguration(source);
   OpenKeyingOutput();
   CreateMenus();
-  TrayIconData.Add(TApplication::Instance().Icon(), kTitle);
+  TrayIconData.Add(QApplication::windowIcon(), kTitle);
   CreateAboutDialog();
 
   SetUpSpectrum();
@@ -69,13 +70,13 @@ void TTalmoForm::OpenKeyingOutput(const TPttSettings* changed) {
     else
       Station.OpenOutput();
   } catch (const EComPort& error) {
-    TApplication::Instance().MessageBox(PortUnavailableText(error.Code()));
+    TMessageBoxes::Instance().MessageBox(PortUnavailableText(error.Code()));
   } catch (const std::exception& error) {
     if (Station.Settings().Ptt.Method == TPttMethod::kSerial)
-      TApplication::Instance().MessageBox("Serial port error");
+      TMessageBoxes::Instance().MessageBox("Serial port error");
     else
-      TApplication::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
-                                          ". Choose the output in PTT Settings.");
+      TMessageBoxes::Instance().MessageBox(std::string("Keying output not available\n") + error.what() +
+                                           ". Choose the output in PTT Settings.");
   }
 }
 
@@ -87,7 +88,7 @@ void TTalmoForm::CreateAboutDialog() {
   AppAboutDlg->Programmer = "License: GPL-3.0-or-later";
   AppAboutDlg->WebSite = "https://talmo.example.org";
   try {
-    AppAboutDlg->SetIcon(TApplication::Instance().Icon());
+    AppAboutDlg->SetIcon(QApplication::windowIcon());
   } catch (...) {
     // The box simply shows no picture.
   }
@@ -112,9 +113,9 @@ void TTalmoForm::StartCapture() {
     case TStation::TCaptureStart::kRecording:
     case TStation::TCaptureStart::kWaiting: return;  // the recovery tells of a missing device
     case TStation::TCaptureStart::kNoSoundSystem:
-      TApplication::Instance().ErrorBox("Can not initialize sound device");
+      TMessageBoxes::Instance().ErrorBox("Can not initialize sound device");
       break;
-    case TStation::TCaptureStart::kCannotRecord: TApplication::Instance().ErrorBox("Can not start recording"); break;
+    case TStation::TCaptureStart::kCannotRecord: TMessageBoxes::Instance().ErrorBox("Can not start recording"); break;
   }
   Station.StopKeying();
   TProcess::End(1);
@@ -132,7 +133,7 @@ void TTalmoForm::TellCapture(const std::string& text) {
 }
 
 void TTalmoForm::ShowCaptureBox(const std::string& text) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TApplication::Instance().Title()),
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TMessageBoxes::Instance().Title()),
                               QString::fromStdString(text), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
@@ -157,7 +158,7 @@ void TTalmoForm::FormDestroy() {
 }
 
 void TTalmoForm::ExitClick() {
-  if (!TApplication::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
+  if (!TMessageBoxes::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
   Station.StopKeying();  // the user asked to quit: nothing keys again, whatever the save does
   TrayIconData.Delete();
   WriteINI();

@@ -5,8 +5,8 @@
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
 #include "controls/SpectrumView.h"
-#include "platform/Application.h"
 #include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "shell/LedLooks.h"
 #include "station/Station.h"
 
@@ -126,7 +126,7 @@ void TVoxPanel::VoxEvent(const TVoxEventRecord& record) {
 void TVoxPanel::TellOutput(const TVoxEventRecord& record) {
   if (station_->KeyingStopped()) return;
   if (record.Event == TVoxEvent::kOutputFailed) {
-    failureBox_ = TApplication::Instance().ErrorNotice(record.Detail);
+    failureBox_ = TMessageBoxes::Instance().ErrorNotice(record.Detail);
   } else if (record.Event == TVoxEvent::kOutputBack && failureBox_) {
     failureBox_->SetText(VoxEventText(record.Event, record.Detail));
     failureBox_.reset();

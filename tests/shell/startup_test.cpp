@@ -4,7 +4,7 @@
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
 #include "controls/SpectrumView.h"
-#include "platform/Application.h"
+#include "platform/MessageBoxes.h"
 #include "settings/Log.h"
 #include "support/FormRig.h"
 
@@ -116,8 +116,8 @@ TEST(Startup, SettingsFromTheFileReachTheControls) {
 }
 
 TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
-  TApplication::Instance().SetTitle("");  // as at a fresh start: the executable's name
-  ASSERT_NE(TApplication::Instance().Title(), "TALMO");
+  TMessageBoxes::Instance().SetTitle("");  // as at a fresh start: the executable's name
+  ASSERT_NE(TMessageBoxes::Instance().Title(), "TALMO");
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
   ASSERT_FALSE(rig.dialogs.shown.empty());
