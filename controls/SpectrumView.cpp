@@ -136,7 +136,9 @@ bool TSpectrumView::CanRedrawMoved(const TLook& look) const {
 QRect TSpectrumView::DrawWhole(int X, int Y) {
   if (ClearFrame) {
     Fill(0, 0, frame_.width(), frame_.height(), BackColor);
-    if (UseBackground && !Background.isNull() && painter_.isActive()) {
+    if (UseBackground && Background.isNull()) {
+      Fill(0, 0, frame_.width(), frame_.height(), Qt::black);  // no picture given: a black one
+    } else if (UseBackground && painter_.isActive()) {
       painter_.setCompositionMode(QPainter::CompositionMode_Source);  // a plain copy of its pixels
       painter_.drawImage(0, 0, Background);
       painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);

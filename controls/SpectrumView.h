@@ -31,7 +31,9 @@ class TSpectrumView : public QWidget {
   TSpectrumView& operator=(const TSpectrumView&) = delete;
 
   // Settings: plain fields, read at the next Draw.
-  QImage Background;  // copied under the columns when ClearFrame and UseBackground
+  // Copied under the columns when ClearFrame and UseBackground; until the
+  // owner gives one, the background is black all over.
+  QImage Background;
   QColor BackColor{Qt::black};
   std::int32_t MaxBarHeight = 100;
   QColor BarColor{Qt::white};

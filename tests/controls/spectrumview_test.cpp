@@ -201,6 +201,8 @@ TEST(SpectrumDraw, ClearFrameAndBackground) {
   s.BarColor = kBar;
   s.ShowPeaks = false;
   s.UseBackground = true;
+  s.Draw(TFFTBlock{}, 0, 0);
+  EXPECT_EQ(At(s, 3, 1), Qt::black) << "no background given: a black one over the back colour";
   s.Background = QImage(8, 10, QImage::Format_RGB32);
   s.Background.fill(Qt::black);
   QPainter(&s.Background).fillRect(0, 0, 8, 5, Qt::darkGreen);  // top half green
