@@ -138,24 +138,38 @@ void TLamp::RoundedRect(QPainter& painter, int x1, int y1, int x2, int y2, const
   }
   const QSize s = picture_.size();
   const double a = double(ew - 1) / 2, b = double(eh - 1) / 2;
-  const i64 firstRow = std::max<i64>(top, 0), lastRow = std::min<i64>(bottom, s.height());
-  for (i64 row = firstRow; row < lastRow; ++row) {
+  // Each row is a span with an outline of some width at both ends (or all
+  // outline); rows alike are filled together, the straight sides in one go.
+  struct TSpan {
+    i64 left, right, edge;  // edge 0: the whole span in the outline's colour
+    bool operator==(const TSpan&) const = default;
+  };
+  const auto spanOf = [&](i64 row) -> TSpan {
     const i64 d = std::min(row - top, bottom - 1 - row);
     const i64 inset = CornerInset(d, a, b);
     const i64 spanLeft = left + inset, spanRight = right - inset;  // right end exclusive
-    if (d == 0) {
-      FillExact(painter, s, spanLeft, row, spanRight, row + 1, outline);
-      continue;
-    }
+    if (d == 0) return {spanLeft, spanRight, 0};
     // The outline reaches back to where the outer row began, so it stays closed.
     const i64 edge = std::max<i64>(1, CornerInset(d - 1, a, b) - inset);
-    if (2 * edge >= spanRight - spanLeft) {
-      FillExact(painter, s, spanLeft, row, spanRight, row + 1, outline);
-      continue;
+    if (2 * edge >= spanRight - spanLeft) return {spanLeft, spanRight, 0};
+    return {spanLeft, spanRight, edge};
+  };
+  const auto fillRows = [&](const TSpan& span, i64 from, i64 to) {
+    if (span.edge == 0) {
+      FillExact(painter, s, span.left, from, span.right, to, outline);
+      return;
     }
-    FillExact(painter, s, spanLeft, row, spanLeft + edge, row + 1, outline);
-    FillExact(painter, s, spanLeft + edge, row, spanRight - edge, row + 1, fill_);
-    FillExact(painter, s, spanRight - edge, row, spanRight, row + 1, outline);
+    FillExact(painter, s, span.left, from, span.left + span.edge, to, outline);
+    FillExact(painter, s, span.left + span.edge, from, span.right - span.edge, to, fill_);
+    FillExact(painter, s, span.right - span.edge, from, span.right, to, outline);
+  };
+  const i64 firstRow = std::max<i64>(top, 0), lastRow = std::min<i64>(bottom, s.height());
+  i64 runStart = firstRow;
+  for (i64 row = firstRow + 1; row <= lastRow; ++row) {
+    const TSpan run = spanOf(runStart);
+    if (row < lastRow && spanOf(row) == run) continue;
+    fillRows(run, runStart, row);
+    runStart = row;
   }
 }
 
