@@ -1,26 +1,24 @@
-// Cost of one spectrum frame (the 10 ms tick draws one) and of one LED paint.
+// Cost of one spectrum frame (a frame of the window draws one) and of one lamp paint.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cmath>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "engine/Spectrum.h"
-#include "platform/Bitmap.h"
-#include "platform/PaintBox.h"
 
 namespace {
 
 // The main window's settings for the display.
-void ProgramSettings(TSpectrum& s) {
-  s.BackColor = 0x000000;
+void ProgramSettings(TSpectrumView& s) {
+  s.BackColor = Qt::black;
   s.BinStep = 2;
   s.MaxBarHeight = 300;
-  s.BarColor = 0xFFFF00;
+  s.BarColor = Qt::cyan;
   s.BarWidth = 3;
-  s.PeakColor = 0x0000FF;
+  s.PeakColor = Qt::red;
   s.ShowPeaks = true;
   s.BarFall = 3;
   s.PeakFall = 1;
@@ -35,45 +33,33 @@ void Spectra(TFFTBlock& loud, TFFTBlock& quiet) {
   }
 }
 
-template <typename Destination>
-void DrawFrames(benchmark::State& state, Destination& destination) {
-  TSpectrum spectrum(161, 137);
+void BM_SpectrumDraw(benchmark::State& state) {
+  TSpectrumView spectrum;
+  spectrum.resize(161, 137);
   ProgramSettings(spectrum);
   TFFTBlock loud{}, quiet{};
   Spectra(loud, quiet);
   bool flip = false;
   for (auto _ : state) {
-    spectrum.Draw(destination, flip ? loud : quiet, 5, -5);
+    spectrum.Draw(flip ? loud : quiet, 5, -5);
     flip = !flip;
   }
   benchmark::DoNotOptimize(spectrum.BarLevels);
 }
+BENCHMARK(BM_SpectrumDraw);
 
-void BM_SpectrumDrawToBitmap(benchmark::State& state) {
-  TBitmap destination(161, 137);
-  DrawFrames(state, destination);
-}
-BENCHMARK(BM_SpectrumDrawToBitmap);
-
-void BM_SpectrumDrawToPaintBox(benchmark::State& state) {
-  TPaintBox box;
-  box.resize(161, 137);
-  DrawFrames(state, box);
-}
-BENCHMARK(BM_SpectrumDrawToPaintBox);
-
-void BM_LedPaint(benchmark::State& state) {
-  TLed led;
+void BM_LampPaint(benchmark::State& state) {
+  TLamp led;
   led.resize(30, 29);
-  led.SetStyle(lsGradient2);
+  led.SetStyle(TLampStyle::kGradientShortSide);
   led.SetRadius(3);
-  led.SetColor1(0x008000);
-  led.SetColor2(0x00FF00);
+  led.SetColor1(Qt::darkGreen);
+  led.SetColor2(Qt::green);
   led.SetOn(true);
   for (auto _ : state) led.Paint();
   benchmark::DoNotOptimize(led.PaintCount());
 }
-BENCHMARK(BM_LedPaint);
+BENCHMARK(BM_LampPaint);
 
 }  // namespace
 

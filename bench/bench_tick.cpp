@@ -16,13 +16,12 @@
 #include <numbers>
 #include <vector>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "engine/AudioSource.h"
 #include "engine/SpectrumAnalyzer.h"
 #include "engine/VoxCore.h"
-#include "platform/PaintBox.h"
-#include "platform/TrackBar.h"
 #include "shell/VoxPanel.h"
 #include "station/Station.h"
 
@@ -64,18 +63,18 @@ std::vector<float> Tone(std::size_t count) {
 // own, and the controls bound to it.
 struct TStepRig {
   TStepRig() {
-    gain.SetMax(100);
-    gain.SetPosition(10);
-    delay.SetMax(100);
-    delay.SetPosition(50);
-    paintBox.setGeometry(0, 8, 161, 137);
+    gain.setMaximum(100);
+    gain.setValue(10);
+    delay.setMaximum(100);
+    delay.setValue(50);
+    spectrum.setGeometry(0, 8, 161, 137);
     led.setGeometry(132, 152, 30, 29);
-    spectrum.BackColor = clBlack;
+    spectrum.BackColor = Qt::black;
     spectrum.BinStep = 2;
     spectrum.MaxBarHeight = 300;
-    spectrum.BarColor = clAqua;
+    spectrum.BarColor = Qt::cyan;
     spectrum.BarWidth = 3;
-    spectrum.PeakColor = clRed;
+    spectrum.PeakColor = Qt::red;
     spectrum.DrawStyle = 1;
     panel.Spectrum = &spectrum;
     panel.Bind(station);
@@ -88,11 +87,10 @@ struct TStepRig {
   std::vector<float> tone = Tone(TVoxCore::kStepSamples);
   TPushedSource* source = new TPushedSource;  // owned by the station
   TStation station{std::unique_ptr<TAudioSource>(source), TStation::TThreads::kCallerDriven};
-  TTrackBar gain, delay;
-  TLed led;
-  TPaintBox paintBox;
-  TSpectrum spectrum{161, 137};
-  TVoxPanel panel{{paintBox, gain, delay, led}};
+  TBandSlider gain, delay;
+  TLamp led;
+  TSpectrumView spectrum;
+  TVoxPanel panel{{gain, delay, led}};
 };
 
 void BM_BareSpectrum(benchmark::State& state) {

@@ -4,30 +4,24 @@
 // before a transmit time-out, the lockout after it, and keying held off from
 // outside. Each set has colours of its own, so that no two states look alike.
 
-#include "controls/Led1.h"
-#include "platform/Types.h"
+#include "controls/Lamp.h"
 
-struct TLedLook {
-  TColor Color1, Color2, OffColor1, OffColor2;
+struct TLampLook {
+  QRgb Color1, Color2, OffColor1, OffColor2;
 };
 
-constexpr TColor clOlive = 0x008080;
-constexpr TColor clOrange = 0x0080FF;
-constexpr TColor clDarkOrange = 0x004080;
-constexpr TColor clNavy = 0x800000;
-constexpr TColor clBlue = 0xFF0000;
-
-constexpr TLedLook kKeyedLook{clGreen, clLime, clBlack, clGreen};
-constexpr TLedLook kMutedLook{clMaroon, clRed, clBlack, clRed};
-constexpr TLedLook kUnavailableLook{clOlive, clYellow, clBlack, clOlive};
-constexpr TLedLook kWarningLook{clDarkOrange, clOrange, clBlack, clDarkOrange};
-constexpr TLedLook kLockedOutLook{clRed, clYellow, clBlack, clRed};
-constexpr TLedLook kInhibitedLook{clNavy, clBlue, clBlack, clNavy};
+// Colours as 0xRRGGBB.
+constexpr TLampLook kKeyedLook{0x008000, 0x00FF00, 0x000000, 0x008000};
+constexpr TLampLook kMutedLook{0x800000, 0xFF0000, 0x000000, 0xFF0000};
+constexpr TLampLook kUnavailableLook{0x808000, 0xFFFF00, 0x000000, 0x808000};
+constexpr TLampLook kWarningLook{0x804000, 0xFF8000, 0x000000, 0x804000};
+constexpr TLampLook kLockedOutLook{0xFF0000, 0xFFFF00, 0x000000, 0xFF0000};
+constexpr TLampLook kInhibitedLook{0x000080, 0x0000FF, 0x000000, 0x000080};
 
 // Color1, Color2, OffColor1, OffColor2, in this order.
-inline void ShowLook(TLed& led, const TLedLook& look) {
-  led.SetColor1(look.Color1);
-  led.SetColor2(look.Color2);
-  led.SetOffColor1(look.OffColor1);
-  led.SetOffColor2(look.OffColor2);
+inline void ShowLook(TLamp& led, const TLampLook& look) {
+  led.SetColor1(QColor(look.Color1));
+  led.SetColor2(QColor(look.Color2));
+  led.SetOffColor1(QColor(look.OffColor1));
+  led.SetOffColor2(QColor(look.OffColor2));
 }

@@ -1,8 +1,9 @@
 #include "shell/MuteMode.h"
 
-#include "controls/Led1.h"
+#include <QPushButton>
+
+#include "controls/Lamp.h"
 #include "engine/VoxCore.h"
-#include "platform/Button.h"
 #include "platform/Timer.h"
 #include "shell/LedLooks.h"
 
@@ -11,9 +12,19 @@ constexpr const char* kMuteOffCaption = "MUTE";
 constexpr const char* kMuteOnCaption = "MUTED";
 constexpr unsigned kBlinkMs = 500;
 
+void ShowCaption(QPushButton& button, const char* caption, Qt::GlobalColor color, bool bold) {
+  QPalette colors = button.palette();
+  colors.setColor(QPalette::ButtonText, color);
+  button.setPalette(colors);
+  QFont font = button.font();
+  font.setBold(bold);
+  button.setFont(font);
+  button.setText(caption);
+}
+
 }  // namespace
 
-bool MuteIsOff(const TButton& muteButton) { return muteButton.Caption() == kMuteOffCaption; }
+bool MuteIsOff(const QPushButton& muteButton) { return muteButton.text() == QLatin1StringView(kMuteOffCaption); }
 
 void TMuteMode::MuteButtonClick() {
   if (MuteIsOff(p_.MuteButton))
@@ -24,9 +35,7 @@ void TMuteMode::MuteButtonClick() {
 }
 
 void TMuteMode::MuteOn() {
-  p_.MuteButton.SetFontColor(clRed);
-  p_.MuteButton.SetFontBold(true);
-  p_.MuteButton.SetCaption(kMuteOnCaption);
+  ShowCaption(p_.MuteButton, kMuteOnCaption, Qt::red, true);
   ShowLook(p_.LED, kMutedLook);
   // LED.On keeps its value: a transmitter keyed before muting still shows.
   p_.MuteButton.update();
@@ -40,9 +49,7 @@ void TMuteMode::MuteOn() {
 }
 
 void TMuteMode::MuteOff() {
-  p_.MuteButton.SetFontColor(clBlack);
-  p_.MuteButton.SetFontBold(false);
-  p_.MuteButton.SetCaption(kMuteOffCaption);
+  ShowCaption(p_.MuteButton, kMuteOffCaption, Qt::black, false);
   ShowLook(p_.LED, kKeyedLook);
   p_.LED.SetOn(false);
   p_.MuteButton.update();

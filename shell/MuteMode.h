@@ -5,8 +5,8 @@
 
 #include <string>
 
-class TButton;
-class TLed;
+class QPushButton;
+class TLamp;
 class TTimer;
 class TVoxCore;
 
@@ -20,13 +20,13 @@ class TMuteMenuItems {
 };
 
 // True when the caption says mute is off.
-bool MuteIsOff(const TButton& muteButton);
+bool MuteIsOff(const QPushButton& muteButton);
 
 class TMuteMode {
  public:
   struct Parts {
-    TButton& MuteButton;
-    TLed& LED;
+    QPushButton& MuteButton;
+    TLamp& LED;
     TTimer& TimerBlink;
     TMuteMenuItems* Menus;  // none until the menus exist
     TVoxCore& Vox;

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <functional>
 
+#include "controls/BandSlider.h"
 #include "engine/LevelMeter.h"
 #include "engine/Spectrum.h"
-#include "platform/TrackBar.h"
 #include "station/StationSettings.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::string SignedDb(int db) {
 // up to date while the level moves under it.
 class THintFilter : public QObject {
  public:
-  THintFilter(TTrackBar& slider, std::function<std::string()> text)
+  THintFilter(TBandSlider& slider, std::function<std::string()> text)
       : QObject(&slider), slider_(slider), text_(std::move(text)) {
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, [this] { Refresh(); });
@@ -64,7 +64,7 @@ class THintFilter : public QObject {
     if (text != QToolTip::text()) Show();
   }
 
-  TTrackBar& slider_;
+  TBandSlider& slider_;
   std::function<std::string()> text_;
   QTimer refresh_;
   QPoint at_;
@@ -98,7 +98,7 @@ std::string GainHint(int threshold, int display, int displayMax) {
 
 std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }
 
-void InstallSliderHints(TTrackBar& gain, TTrackBar& delay) {
-  new THintFilter(gain, [&gain] { return GainHint(gain.Position(), gain.SelEnd(), gain.Max()); });
-  new THintFilter(delay, [&delay] { return DelayHint(delay.Position()); });
+void InstallSliderHints(TBandSlider& gain, TBandSlider& delay) {
+  new THintFilter(gain, [&gain] { return GainHint(gain.value(), gain.BandEnd(), gain.maximum()); });
+  new THintFilter(delay, [&delay] { return DelayHint(delay.value()); });
 }

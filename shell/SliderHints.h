@@ -13,7 +13,7 @@
 
 #include <string>
 
-class TTrackBar;
+class TBandSlider;
 
 // The level of a full-scale sine, the 0 dBFS mark.
 double FullScaleSineLevel();
@@ -28,4 +28,4 @@ std::string DelayHint(int position);
 
 // Shows the hints over the Gain slider (its position is the threshold, its
 // selection end the level) and the Delay slider (its hang time).
-void InstallSliderHints(TTrackBar& gain, TTrackBar& delay);
+void InstallSliderHints(TBandSlider& gain, TBandSlider& delay);

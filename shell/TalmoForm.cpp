@@ -3,15 +3,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QPushButton>
 #include <QShortcut>
 
 #include "about/AboutDlg.h"
-#include "controls/Led1.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "platform/Handler.h"
-#include "platform/PaintBox.h"
-#include "platform/TrackBar.h"
+#include "platform/WindowRestore.h"
 #include "shell/SliderHints.h"
 
 namespace {
@@ -25,17 +25,17 @@ constexpr int kFontPointSize = 8;
 
 TTalmoForm::TTalmoForm(TStation& station, std::vector<std::string> params)
     : Station(station),
-      SpectrumPaintBox(new TPaintBox(this)),
+      SpectrumView(new TSpectrumView(this)),
       ComPort(station.Port()),
-      GainTrack(new TTrackBar(this)),
-      DelayTrack(new TTrackBar(this)),
-      LED(new TLed(this)),
+      GainTrack(new TBandSlider(this)),
+      DelayTrack(new TBandSlider(this)),
+      LED(new TLamp(this)),
       GainLabel(new QLabel(this)),
       DelayLabel(new QLabel(this)),
-      MuteButton(new TButton(this)),
+      MuteButton(new QPushButton(this)),
       TrayIconData([this](unsigned message) { TrayIconNotify(message); }),
       SystemMenu([this](unsigned command) { SysMenuCommand(command); }),
-      Panel({*SpectrumPaintBox, *GainTrack, *DelayTrack, *LED}),
+      Panel({*GainTrack, *DelayTrack, *LED}),
       MuteMode({*MuteButton, *LED, TimerBlink, this, station.Core()}),
       params_(std::move(params)) {
   CreateControls();
@@ -52,35 +52,33 @@ void TTalmoForm::CreateControls() {
   setFixedSize(kClientWidth, kClientHeight);
   move(kDesignedLeft, kDesignedTop);
 
-  SpectrumPaintBox->setGeometry(0, 8, 161, 137);
+  SpectrumView->setGeometry(0, 8, 161, 137);
 
   GainTrack->setGeometry(-5, 147, 96, 17);
-  GainTrack->SetMin(0);
-  GainTrack->SetMax(100);
-  GainTrack->SetPosition(10);
-  GainTrack->Hint = "Squelch";
+  GainTrack->setMinimum(0);
+  GainTrack->setMaximum(100);
+  GainTrack->setValue(10);
 
   GainLabel->setGeometry(91, 149, 22, 13);
   GainLabel->setText("Gain");
   GainLabel->adjustSize();  // labels size themselves to their text in the window's font
 
   DelayTrack->setGeometry(-5, 169, 96, 17);
-  DelayTrack->SetMin(0);
-  DelayTrack->SetMax(100);
-  DelayTrack->SetPosition(50);
-  DelayTrack->SetSelEnd(50);
-  DelayTrack->Hint = "Delay";
+  DelayTrack->setMinimum(0);
+  DelayTrack->setMaximum(100);
+  DelayTrack->setValue(50);
+  DelayTrack->SetBandEnd(50);
 
   DelayLabel->setGeometry(91, 171, 27, 13);
   DelayLabel->setText("Delay");
   DelayLabel->adjustSize();
 
   LED->setGeometry(132, 152, 30, 29);
-  LED->SetStyle(lsGradient2);
-  LED->SetColor1(clMaroon);
-  LED->SetColor2(clRed);
-  LED->SetOffColor1(clBlack);
-  LED->SetOffColor2(clRed);
+  LED->SetStyle(TLampStyle::kGradientShortSide);
+  LED->SetColor1(Qt::darkRed);
+  LED->SetColor2(Qt::red);
+  LED->SetOffColor1(Qt::black);
+  LED->SetOffColor2(Qt::red);
   LED->SetRadius(3);
   LED->SetOn(true);
   LED->SetDiagShining(false);
@@ -88,8 +86,7 @@ void TTalmoForm::CreateControls() {
   LED->SetDblClickAction(false);
 
   MuteButton->setGeometry(0, 192, 161, 33);
-  MuteButton->SetCaption("MUTE");
-  MuteButton->Hint = "Mute Button";
+  MuteButton->setText("MUTE");
 
   setTabOrder(GainTrack, DelayTrack);
   setTabOrder(DelayTrack, MuteButton);
@@ -110,7 +107,7 @@ void TTalmoForm::ConnectHandlers() {
   TimerBlink.SetOnTimer([this] { TimerBlinkTimer(); });
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
-  MuteButton->OnClick = [this] { MuteButtonClick(); };
+  connect(MuteButton, &QPushButton::clicked, this, [this] { RunHandler([this] { MuteButtonClick(); }); });
   InstallSliderHints(*GainTrack, *DelayTrack);
 
   // Alt+Space opens the window menu, as on any desktop.
@@ -129,7 +126,7 @@ void TTalmoForm::ConnectHandlers() {
 // the arrow keys go on from there.
 void TTalmoForm::PopupMenuFromKeyboard() {
   if (!TrayPopupMenu) return;
-  TrayPopupMenu->popup(mapToGlobal(SpectrumPaintBox->geometry().topLeft()));
+  TrayPopupMenu->popup(mapToGlobal(SpectrumView->geometry().topLeft()));
   TrayPopupMenu->setActiveAction(TrayPopupMenu->actions().value(0));
 }
 
@@ -144,7 +141,7 @@ void TTalmoForm::closeEvent(QCloseEvent* event) {
 }
 
 void TTalmoForm::BringToFront() {
-  TApplication::Instance().Restore();
+  RestoreWindow(*this);
   if (isHidden()) show();
   raise();
   activateWindow();

@@ -24,10 +24,10 @@
 
 class TAboutDlg;
 struct TSettingsSource;
-class TButton;
-class TLed;
-class TPaintBox;
-class TTrackBar;
+class QPushButton;
+class TLamp;
+class TSpectrumView;
+class TBandSlider;
 
 class TTalmoForm : public QWidget, private TMuteMenuItems {
  public:
@@ -62,15 +62,15 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
 
   // Components, in declaration order.
   TStation& Station;
-  TPaintBox* SpectrumPaintBox;
+  TSpectrumView* SpectrumView;
   TComPort& ComPort;
-  TTrackBar* GainTrack;
-  TTrackBar* DelayTrack;
-  TLed* LED;
+  TBandSlider* GainTrack;
+  TBandSlider* DelayTrack;
+  TLamp* LED;
   QLabel* GainLabel;
   QLabel* DelayLabel;
   TTimer TimerBlink{1000, false};
-  TButton* MuteButton;
+  QPushButton* MuteButton;
 
   TTrayIcon TrayIconData;
   QMenu* TrayPopupMenu = nullptr;

@@ -3,11 +3,11 @@
 #include <QWindow>
 
 #include "about/AboutDlg.h"
-#include "platform/Application.h"
+#include "controls/BandSlider.h"
 #include "platform/ComSetupDialog.h"
 #include "platform/Handler.h"
 #include "platform/SerialPortNames.h"
-#include "platform/TrackBar.h"
+#include "platform/WindowRestore.h"
 #include "shell/PttSettingsDialog.h"
 #include "shell/SoundSettingsDialog.h"
 #include "shell/TalmoForm.h"
@@ -80,7 +80,7 @@ void TTalmoForm::TrayIconNotify(unsigned mouseMessage) {
   raise();
   activateWindow();
   const QPoint cursor = QCursor::pos();
-  TApplication::Instance().Restore();
+  RestoreWindow(*this);
   TrayPopupMenu->popup(cursor);
 }
 
@@ -143,9 +143,9 @@ void TTalmoForm::SoundSettingsClick() {
 void TTalmoForm::TuneClick() {
   const TPassThroughSettings& pass = Station.Settings().PassThrough;
   const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->Position(), DelayTrack->Position()},
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->value(), DelayTrack->value()},
                                                                Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
-    GainTrack->SetPosition(chosen->Gain);
-    DelayTrack->SetPosition(chosen->Delay);
+    GainTrack->setValue(chosen->Gain);
+    DelayTrack->setValue(chosen->Delay);
   }
 }

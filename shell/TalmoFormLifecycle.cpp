@@ -1,16 +1,16 @@
 // Start-up and shutdown of the main window, through its station.
+#include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 
 #include "about/AboutDlg.h"
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
-#include "platform/Application.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "platform/EComPort.h"
 #include "platform/Handler.h"
-#include "platform/PaintBox.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Process.h"
-#include "platform/TrackBar.h"
 #include "settings/ConfigPath.h"
 #include "settings/SettingsSource.h"
 #include "shell/KeyingProblem.h"
@@ -22,17 +22,16 @@ constexpr const char* kVersionTitle = "TALMO " TALMO_VERSION;
 }  // namespace
 
 void TTalmoForm::FormCreate() {
-  TApplication::Instance().SetTitle(kTitle);  // before any box, whose caption it is
-  AppSpectrum = new TSpectrum(SpectrumPaintBox->width(), SpectrumPaintBox->height());
-  Panel.Spectrum = AppSpectrum;
+  TMessageBoxes::Instance().SetTitle(kTitle);  // before any box, whose caption it is
+  Panel.Spectrum = SpectrumView;
 
   const TSettingsSource source = CheckSettingsSource(params_, WorkingDirectory());
   IniFileName = source.Path;
-  if (!source.Readable()) TApplication::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
+  if (!source.Readable()) TMessageBoxes::Instance().MessageBox(source.Problem + "\n" + kSettingsDefaultsNote);
   ReadConfiguration(source);
   OpenKeyingOutput();
   CreateMenus();
-  TrayIconData.Add(TApplication::Instance().Icon());
+  TrayIconData.Add(QApplication::windowIcon());
   CreateAboutDialog();
 
   SetUpSpectrum();
@@ -40,10 +39,10 @@ void TTalmoForm::FormCreate() {
   Station.SetCaptureReport([this](const std::string& text) { TellCapture(text); });
   StartCapture();
 
-  LED->SetColor1(clGreen);
-  LED->SetColor2(clLime);
-  LED->SetOffColor1(clBlack);
-  LED->SetOffColor2(clGreen);
+  LED->SetColor1(Qt::darkGreen);
+  LED->SetColor2(Qt::green);
+  LED->SetOffColor1(Qt::black);
+  LED->SetOffColor2(Qt::darkGreen);
   LED->SetOn(false);
   LED->SetClickAction(false);
   // A sound output to the radio that did not start: the lamp says so from the start.
@@ -56,8 +55,8 @@ void TTalmoForm::FormCreate() {
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
   Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
                        [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
-  GainTrack->SetPosition(Station.Settings().Vox.Gain);
-  DelayTrack->SetPosition(Station.Settings().Vox.Delay);
+  GainTrack->setValue(Station.Settings().Vox.Gain);
+  DelayTrack->setValue(Station.Settings().Vox.Delay);
 }
 
 // The output the settings ask for. The serial port is opened only when it
@@ -78,7 +77,7 @@ void TTalmoForm::OpenKeyingOutput(const TPttSettings* changed) {
     problem = KeyingOutputProblem(Station.Settings().Ptt.Method, error.what());
   }
   Panel.SetFailureTold(problem.has_value());
-  if (!problem || !TApplication::Instance().Advise(problem->Text, problem->Action)) return;
+  if (!problem || !TMessageBoxes::Instance().Advise(problem->Text, problem->Action)) return;
   // After the box, from the event loop: at start-up the window is up first.
   QMetaObject::invokeMethod(
       this, [this, field = problem->Field] { RunHandler([&] { OpenPttSettings(field); }); }, Qt::QueuedConnection);
@@ -92,24 +91,24 @@ void TTalmoForm::CreateAboutDialog() {
   AppAboutDlg->Programmer = "License: GPL-3.0-or-later";
   AppAboutDlg->WebSite = "Manual: man talmo";
   try {
-    AppAboutDlg->SetIcon(TApplication::Instance().Icon());
+    AppAboutDlg->SetIcon(QApplication::windowIcon());
   } catch (...) {
     // The box simply shows no picture.
   }
 }
 
 void TTalmoForm::SetUpSpectrum() {
-  AppSpectrum->BackColor = clBlack;
-  AppSpectrum->BinStep = 2;
-  AppSpectrum->MaxBarHeight = 300;
-  AppSpectrum->BarColor = clAqua;
-  AppSpectrum->BarWidth = 3;
-  AppSpectrum->PeakColor = clRed;
-  AppSpectrum->ShowPeaks = true;
-  AppSpectrum->BarFall = 3;
-  AppSpectrum->PeakFall = 1;
-  AppSpectrum->DrawStyle = 1;
-  Station.Core().SetBinStep(AppSpectrum->BinStep);
+  SpectrumView->BackColor = Qt::black;
+  SpectrumView->BinStep = 2;
+  SpectrumView->MaxBarHeight = 300;
+  SpectrumView->BarColor = Qt::cyan;
+  SpectrumView->BarWidth = 3;
+  SpectrumView->PeakColor = Qt::red;
+  SpectrumView->ShowPeaks = true;
+  SpectrumView->BarFall = 3;
+  SpectrumView->PeakFall = 1;
+  SpectrumView->DrawStyle = 1;
+  Station.Core().SetBinStep(SpectrumView->BinStep);
 }
 
 void TTalmoForm::StartCapture() {
@@ -117,9 +116,9 @@ void TTalmoForm::StartCapture() {
     case TStation::TCaptureStart::kRecording:
     case TStation::TCaptureStart::kWaiting: return;  // the recovery tells of a missing device
     case TStation::TCaptureStart::kNoSoundSystem:
-      TApplication::Instance().ErrorBox("Can not initialize sound device");
+      TMessageBoxes::Instance().ErrorBox("Can not initialize sound device");
       break;
-    case TStation::TCaptureStart::kCannotRecord: TApplication::Instance().ErrorBox("Can not start recording"); break;
+    case TStation::TCaptureStart::kCannotRecord: TMessageBoxes::Instance().ErrorBox("Can not start recording"); break;
   }
   Station.StopKeying();
   TProcess::End(1);
@@ -137,7 +136,7 @@ void TTalmoForm::TellCapture(const std::string& text) {
 }
 
 void TTalmoForm::ShowCaptureBox(const std::string& text) {
-  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TApplication::Instance().Title()),
+  auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(TMessageBoxes::Instance().Title()),
                               QString::fromStdString(text), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
@@ -162,7 +161,7 @@ void TTalmoForm::FormDestroy() {
 }
 
 void TTalmoForm::ExitClick() {
-  if (!TApplication::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
+  if (!TMessageBoxes::Instance().Confirm("Do you really want to exit?", "Warning!")) return;
   Station.StopKeying();  // the user asked to quit: nothing keys again, whatever the save does
   TrayIconData.Delete();
   WriteINI();

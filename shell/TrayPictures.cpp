@@ -7,18 +7,16 @@
 
 namespace {
 
-QColor ColorOf(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
-
 // The lamp's bright colour for the state; released has no badge.
 std::optional<QColor> BadgeColor(TKeyingView view) {
   switch (view) {
     case TKeyingView::kReleased: return std::nullopt;
-    case TKeyingView::kKeyed: return ColorOf(kKeyedLook.Color2);
-    case TKeyingView::kUnavailable: return ColorOf(kUnavailableLook.Color2);
-    case TKeyingView::kWarning: return ColorOf(kWarningLook.Color2);
-    case TKeyingView::kLockedOut: return ColorOf(kLockedOutLook.Color1);
-    case TKeyingView::kMuted: return ColorOf(kMutedLook.Color1);
-    case TKeyingView::kInhibited: return ColorOf(kInhibitedLook.Color2);
+    case TKeyingView::kKeyed: return QColor(kKeyedLook.Color2);
+    case TKeyingView::kUnavailable: return QColor(kUnavailableLook.Color2);
+    case TKeyingView::kWarning: return QColor(kWarningLook.Color2);
+    case TKeyingView::kLockedOut: return QColor(kLockedOutLook.Color1);
+    case TKeyingView::kMuted: return QColor(kMutedLook.Color1);
+    case TKeyingView::kInhibited: return QColor(kInhibitedLook.Color2);
   }
   return std::nullopt;
 }

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
-#include "platform/Application.h"
-#include "platform/TrackBar.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
+#include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "shell/LedLooks.h"
 #include "station/Station.h"
 
@@ -26,9 +27,11 @@ void TVoxPanel::Bind(TStation& station) {
   station_ = &station;
   timerWarningBlink_.SetOnTimer([this] { p_.LED.SetOn(!p_.LED.On()); });
   frameClock_.SetOnTimer([this] { ShowFrame(); });
-  p_.GainTrack.OnChange = [this] { GainTrackChange(); };
-  p_.DelayTrack.OnChange = [this] { DelayTrackChange(); };
-  station.SetGain(p_.GainTrack.Position());
+  QObject::connect(&p_.GainTrack, &QSlider::valueChanged, &p_.GainTrack,
+                   [this] { RunHandler([this] { GainTrackChange(); }); });
+  QObject::connect(&p_.DelayTrack, &QSlider::valueChanged, &p_.DelayTrack,
+                   [this] { RunHandler([this] { DelayTrackChange(); }); });
+  station.SetGain(p_.GainTrack.value());
   // The bars may have their positions from the settings already, set before
   // these handlers: the Delay bar's band must show that hang time too.
   DelayTrackChange();
@@ -38,12 +41,12 @@ void TVoxPanel::Bind(TStation& station) {
 }
 
 // A new threshold takes effect at the next step.
-void TVoxPanel::GainTrackChange() { station_->SetGain(p_.GainTrack.Position()); }
+void TVoxPanel::GainTrackChange() { station_->SetGain(p_.GainTrack.value()); }
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {
-  p_.DelayTrack.SetSelEnd(p_.DelayTrack.Position());
-  station_->SetDelay(p_.DelayTrack.Position());
+  p_.DelayTrack.SetBandEnd(p_.DelayTrack.value());
+  station_->SetDelay(p_.DelayTrack.value());
 }
 
 void TVoxPanel::ShowFrame() {
@@ -56,8 +59,8 @@ void TVoxPanel::ShowFrame() {
   stepsShown_ = steps;
   TFFTBlock spectrum;
   station_->Core().TakeSpectrum(spectrum);
-  if (Spectrum) Spectrum->Draw(p_.SpectrumPaintBox, spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
-  p_.GainTrack.SetSelEnd(std::min(core.Level(), kDisplayMax));
+  if (Spectrum) Spectrum->Draw(spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
+  p_.GainTrack.SetBandEnd(std::min(core.Level(), kDisplayMax));
   // Every trigger lights the lamp, not only the key: once mute is switched
   // off while keyed, the lamp is out until the voice triggers again.
   const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);
@@ -158,7 +161,7 @@ void TVoxPanel::TellOutput(const TVoxEventRecord& record) {
   if (record.Event == TVoxEvent::kOutputFailed) {
     // The start-up box has told this failure already, with its way forward.
     if (failureTold_) return;
-    failureBox_ = TApplication::Instance().ErrorNotice(record.Detail);
+    failureBox_ = TMessageBoxes::Instance().ErrorNotice(record.Detail);
   } else if (record.Event == TVoxEvent::kOutputBack) {
     failureTold_ = false;
     if (!failureBox_) return;

@@ -1,8 +1,8 @@
 #pragma once
-// The window's controls as a view of the station: on each frame the paint
-// box shows the newest spectrum and the Gain bar the newest level as its
-// selection; the Gain bar sets the threshold, the Delay bar the hang time
-// (from the next trigger on, shown as its selection); the lamp follows the
+// The window's controls as a view of the station: on each frame the spectrum
+// view shows the newest spectrum and the Gain slider the newest level as its
+// band; the Gain slider sets the threshold, the Delay slider the hang time
+// (from the next trigger on, shown as its band); the lamp follows the
 // keying as the station tells it.
 //
 // The lamp shows what the output really does, so it never claims a keyed
@@ -24,12 +24,11 @@
 #include "platform/Timer.h"
 #include "shell/KeyingView.h"
 
-class TDeviceContext;
-class TLed;
+class TLamp;
 class TNoticeBox;
-class TSpectrum;
+class TSpectrumView;
 class TStation;
-class TTrackBar;
+class TBandSlider;
 
 class TVoxPanel final : public TVoxListener {
  public:
@@ -37,17 +36,16 @@ class TVoxPanel final : public TVoxListener {
   static constexpr unsigned kFrameMs = 50;
 
   struct Parts {
-    TDeviceContext& SpectrumPaintBox;
-    TTrackBar& GainTrack;
-    TTrackBar& DelayTrack;
-    TLed& LED;
+    TBandSlider& GainTrack;
+    TBandSlider& DelayTrack;
+    TLamp& LED;
   };
   explicit TVoxPanel(const Parts& parts);
 
-  // The station the controls drive and show; the track bars' handlers are set here.
+  // The station the controls drive and show; the sliders' handlers are set here.
   void Bind(TStation& station);
 
-  // The handlers of the two track bars.
+  // The handlers of the two sliders.
   void GainTrackChange();
   void DelayTrackChange();
 
@@ -55,8 +53,8 @@ class TVoxPanel final : public TVoxListener {
   void ShowFrame();
   TTimer& FrameClock() { return frameClock_; }
 
-  // The program-wide renderer, created during start-up.
-  TSpectrum* Spectrum = nullptr;
+  // The window's spectrum view, set at start-up.
+  TSpectrumView* Spectrum = nullptr;
   // Where the station's events go besides the controls.
   std::function<void(const TVoxEventRecord&)> OnEvent;
   // Called when the keying state changes (the tray icon follows it).

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "audio/SoundInput.h"
-#include "platform/Application.h"
 #include "platform/ExitGuard.h"
 #include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "platform/SignalPipe.h"
 #include "platform/SingleInstance.h"
@@ -23,7 +23,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   std::optional<TNoDisplayExit> noDisplayExit(std::in_place);
   QApplication app(argc, argv);
   noDisplayExit.reset();
-  TApplication::Instance().SetIcon(QIcon(QPixmap(":/talmo.xpm")));
+  QApplication::setWindowIcon(QIcon(QPixmap(":/talmo.xpm")));
   // One program per settings file: a second one touches neither the port nor
   // the file, and brings the first one's window forward instead.
   TSingleInstance instance(ConfigFilePath(line.Params, WorkingDirectory()));
@@ -31,13 +31,12 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   if (!instance.Notice().empty()) std::fprintf(stderr, "TALMO: %s\n", instance.Notice().c_str());
   if (!first) {
     instance.AskToRaise();
-    TApplication::Instance().SetTitle("TALMO");
-    TApplication::Instance().MessageBox("TALMO is already running with " + instance.File());
+    TMessageBoxes::Instance().SetTitle("TALMO");
+    TMessageBoxes::Instance().MessageBox("TALMO is already running with " + instance.File());
     return TSingleInstance::kAlreadyRunningStatus;
   }
   TStation station(std::make_unique<TSoundInput>());
   TTalmoForm form(station, line.Params);
-  TApplication::Instance().SetMainWindow(&form);
   TProcess::SetTeardown([&form] {
     form.Station.StopKeying();  // quitting is final: the output drops and nothing keys again
     RunHandler([&form] { form.FormDestroy(); });
@@ -57,7 +56,7 @@ int RunWindow(int argc, char** argv, const TCommandLine& line) {
   TWindowControls controls(form);
   TWebAccess web(station, controls);
   if (const std::string refusal = web.Start(line.WebListen); !refusal.empty())
-    TApplication::Instance().MessageBox(refusal);
+    TMessageBoxes::Instance().MessageBox(refusal);
   app.exec();
   TProcess::End(0);
 }

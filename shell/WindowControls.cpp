@@ -1,11 +1,11 @@
 #include "shell/WindowControls.h"
 
-#include "platform/TrackBar.h"
+#include "controls/BandSlider.h"
 #include "shell/TalmoForm.h"
 
-void TWindowControls::SetThreshold(int threshold) { form_.GainTrack->SetPosition(threshold); }
+void TWindowControls::SetThreshold(int threshold) { form_.GainTrack->setValue(threshold); }
 
-void TWindowControls::SetHangDelay(int position) { form_.DelayTrack->SetPosition(position); }
+void TWindowControls::SetHangDelay(int position) { form_.DelayTrack->setValue(position); }
 
 void TWindowControls::SetMuted(bool muted) {
   if (muted == MuteIsOff(*form_.MuteButton)) form_.MuteButtonClick();

@@ -18,16 +18,16 @@ const TFFTBlock kSilence{};
 
 // Keys on the fifth loud step, its only trigger: the threshold is out of reach right after it.
 void KeyOnce(TVoxRig& rig) {
-  rig.GainTrack.SetPosition(10);
+  rig.GainTrack.setValue(10);
   rig.Ticks(5, kLoud);
   ASSERT_TRUE(rig.Vox.Keyed());
-  rig.GainTrack.SetPosition(100);
+  rig.GainTrack.setValue(100);
 }
 
 TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
   TVoxRig rig;
   rig.Ticks(60, kLoud);  // keyed at the fifth step; each later one triggers again
-  rig.GainTrack.SetPosition(100);
+  rig.GainTrack.setValue(100);
   rig.Ticks(99, kSilence);
   EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.LED.On());
@@ -49,8 +49,8 @@ TEST(Keying, DtrBeforeRtsBothWays) {
 TEST(Keying, DelayChangeWhileKeyedLeavesTheRunningHangTimeAlone) {
   TVoxRig rig;
   KeyOnce(rig);
-  rig.DelayTrack.SetPosition(10);  // 200 ms from the next trigger on
-  EXPECT_EQ(rig.DelayTrack.SelEnd(), 10);
+  rig.DelayTrack.setValue(10);  // 200 ms from the next trigger on
+  EXPECT_EQ(rig.DelayTrack.BandEnd(), 10);
   rig.Ticks(99, kSilence);
   EXPECT_TRUE(rig.Vox.Keyed());
   rig.Ticks(1, kSilence);
@@ -70,7 +70,7 @@ TEST(Keying, HangTimePerDelayPosition) {
   };
   for (const Case c : {Case{100, 200}, Case{1, 2}, Case{50, 100}}) {
     TVoxRig rig;
-    rig.DelayTrack.SetPosition(c.position);
+    rig.DelayTrack.setValue(c.position);
     KeyOnce(rig);
     rig.Ticks(c.hangSteps - 1, kSilence);
     EXPECT_TRUE(rig.Vox.Keyed()) << c.position;
@@ -81,13 +81,13 @@ TEST(Keying, HangTimePerDelayPosition) {
 
 TEST(Keying, DelayZeroNeverReleasesUntilALaterTriggerWithADelay) {
   TVoxRig rig;
-  rig.DelayTrack.SetPosition(0);
+  rig.DelayTrack.setValue(0);
   KeyOnce(rig);
   rig.Ticks(6000, kSilence);  // a minute
   EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+"}));
 
-  rig.DelayTrack.SetPosition(5);
+  rig.DelayTrack.setValue(5);
   KeyOnce(rig);
   rig.Ticks(9, kSilence);
   EXPECT_TRUE(rig.Vox.Keyed());

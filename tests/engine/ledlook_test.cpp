@@ -31,7 +31,7 @@ TEST(LedLook, GreenOnlyWhileTheOutputKeys) {
     const char* Name;
     TKeyingOutput* Output;  // nullptr: the rig's recording port
     bool PortConnected;
-    TLedLook Look;
+    TLampLook Look;
   } cases[] = {
       {"serial port keys", nullptr, true, kKeyedLook},
       {"serial port not open", nullptr, false, kUnavailableLook},

@@ -84,7 +84,7 @@ class Threshold : public testing::TestWithParam<ThresholdCase> {};
 TEST_P(Threshold, TriggersAtOrAboveAndClampsTheDisplay) {
   const ThresholdCase& c = GetParam();
   TVoxRig rig;
-  rig.GainTrack.SetPosition(c.threshold);
+  rig.GainTrack.setValue(c.threshold);
   TFFTBlock steady{};
   // 128 entries read; each term 10 × v gives a step level of 10 × v.
   for (int i = 0; i < 128; ++i) steady[5 + 2 * i] = (c.smoothedLevel / 10 + 0.5f) / 500;

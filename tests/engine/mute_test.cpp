@@ -8,13 +8,13 @@ namespace {
 const TFFTBlock kLoud = TVoxRig::Tone(9, 1.0f);
 
 void ExpectMuteOffLook(TVoxRig& rig) {
-  EXPECT_EQ(rig.MuteButton.Caption(), "MUTE");
-  EXPECT_EQ(rig.MuteButton.FontColor(), clBlack);
-  EXPECT_FALSE(rig.MuteButton.FontBold());
-  EXPECT_EQ(rig.LED.Color1(), clGreen);
-  EXPECT_EQ(rig.LED.Color2(), clLime);
-  EXPECT_EQ(rig.LED.OffColor1(), clBlack);
-  EXPECT_EQ(rig.LED.OffColor2(), clGreen);
+  EXPECT_EQ(rig.MuteButton.text().toStdString(), "MUTE");
+  EXPECT_EQ(rig.MuteButton.palette().color(QPalette::ButtonText), QColor(Qt::black));
+  EXPECT_FALSE(rig.MuteButton.font().bold());
+  EXPECT_EQ(rig.LED.Color1(), Qt::darkGreen);
+  EXPECT_EQ(rig.LED.Color2(), Qt::green);
+  EXPECT_EQ(rig.LED.OffColor1(), Qt::black);
+  EXPECT_EQ(rig.LED.OffColor2(), Qt::darkGreen);
   EXPECT_FALSE(rig.TimerBlink.Enabled());
   EXPECT_EQ(rig.Menus.popup, "Mute");
   EXPECT_EQ(rig.Menus.system, "Mute");
@@ -24,13 +24,13 @@ void ExpectMuteOffLook(TVoxRig& rig) {
 TEST(Mute, OnShowsRedBoldMutedLookAndMenus) {
   TVoxRig rig;
   rig.MuteMode.MuteButtonClick();
-  EXPECT_EQ(rig.MuteButton.Caption(), "MUTED");
-  EXPECT_EQ(rig.MuteButton.FontColor(), clRed);
-  EXPECT_TRUE(rig.MuteButton.FontBold());
-  EXPECT_EQ(rig.LED.Color1(), clMaroon);
-  EXPECT_EQ(rig.LED.Color2(), clRed);
-  EXPECT_EQ(rig.LED.OffColor1(), clBlack);
-  EXPECT_EQ(rig.LED.OffColor2(), clRed);
+  EXPECT_EQ(rig.MuteButton.text().toStdString(), "MUTED");
+  EXPECT_EQ(rig.MuteButton.palette().color(QPalette::ButtonText), QColor(Qt::red));
+  EXPECT_TRUE(rig.MuteButton.font().bold());
+  EXPECT_EQ(rig.LED.Color1(), Qt::darkRed);
+  EXPECT_EQ(rig.LED.Color2(), Qt::red);
+  EXPECT_EQ(rig.LED.OffColor1(), Qt::black);
+  EXPECT_EQ(rig.LED.OffColor2(), Qt::red);
   EXPECT_TRUE(rig.TimerBlink.Enabled());
   EXPECT_EQ(rig.TimerBlink.Interval(), 500u);
   EXPECT_EQ(rig.Menus.popup, "Muted");

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/Application.h"
 #include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Timer.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
@@ -12,7 +12,7 @@ namespace {
 
 class ErrorReport : public testing::Test {
  protected:
-  void SetUp() override { TApplication::Instance().SetTitle("TALMO"); }
+  void SetUp() override { TMessageBoxes::Instance().SetTitle("TALMO"); }
   TScriptedDialogs dialogs;
 };
 

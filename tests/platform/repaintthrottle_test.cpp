@@ -6,17 +6,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPaintEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#include "platform/Bitmap.h"
-#include "platform/PaintBox.h"
-#include "platform/TrackBar.h"
 
 namespace {
 
@@ -175,49 +170,6 @@ TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
   throttle.Request(QRect(5, 5, 0, 3));
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
   EXPECT_TRUE(widget.areas.empty()) << "an empty part shows nothing";
-}
-
-// The paint box repaints where a block landed; an empty block (a spectrum
-// that did not move) asks for no repaint at all.
-TEST(RepaintThrottle, PaintBoxRepaintsWhereBlocksLandAndNothingForAnEmptyOne) {
-  TAreaRecorder<TPaintBox> box;
-  ShowSettled(box, 30, 20);
-  TBitmap picture(30, 20);
-  box.BitBlt(3, 4, 5, 6, picture.Image(), 3, 4);
-  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_EQ(box.areas, std::vector<QRect>{QRect(3, 4, 5, 6)});
-  box.areas.clear();
-  box.BitBlt(0, 0, 0, 0, picture.Image(), 0, 0);
-  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_TRUE(box.areas.empty());
-}
-
-// The level on a track bar moves on every tick: only the selection's lane is
-// repainted, and the screen shows what drawing the whole bar shows.
-TEST(RepaintThrottle, TrackBarLevelRepaintsItsLaneAloneAndTheScreenShowsTheWholeBar) {
-  QWidget window;
-  window.resize(120, 40);
-  auto* bar = new TAreaRecorder<TTrackBar>();
-  bar->setParent(&window);
-  bar->setGeometry(10, 10, 96, 17);
-  bar->SetMax(100);
-  bar->SetPosition(30);
-  window.show();
-  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  const struct {
-    int level;
-    bool moves;
-  } steps[] = {{40, true}, {75, true}, {75, false}, {10, true}};
-  for (const auto& step : steps) {
-    const int level = step.level;
-    bar->areas.clear();
-    bar->SetSelEnd(level);
-    RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-    EXPECT_EQ(bar->areas, step.moves ? std::vector<QRect>{bar->SelectionLane()} : std::vector<QRect>{}) << level;
-    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().copy(bar->geometry());
-    EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
-        << level;
-  }
 }
 
 TEST(RepaintThrottle, HiddenWidgetSchedulesNothing) {

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <QPushButton>
 #include "about/AboutDlg.h"
-#include "controls/Led1.h"
-#include "platform/Button.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
 #include "platform/Process.h"
-#include "platform/TrackBar.h"
 #include "support/FormRig.h"
 
 namespace {
@@ -71,10 +71,10 @@ TEST_F(Commands, MenusHoldTheirItemsAndMuteRelabelsBoth) {
 
 TEST_F(Commands, SystemCommandsCompareTheWholeValue) {
   form.SysMenuCommand(333);
-  EXPECT_EQ(form.MuteButton->Caption(), "MUTED");
+  EXPECT_EQ(form.MuteButton->text().toStdString(), "MUTED");
   form.SysMenuCommand(333 + 1);  // differs in the low four bits only
   form.SysMenuCommand(333 - 13);
-  EXPECT_EQ(form.MuteButton->Caption(), "MUTED");
+  EXPECT_EQ(form.MuteButton->text().toStdString(), "MUTED");
 
   bool aboutShown = false;
   CloseNextModalBox(&aboutShown);
@@ -123,7 +123,7 @@ TEST_F(Commands, ExitCancelledLeavesEverythingRunning) {
 }
 
 TEST_F(Commands, ExitConfirmedWritesTheSettingsAndEndsThroughTheTeardown) {
-  form.GainTrack->SetPosition(42);
+  form.GainTrack->setValue(42);
   try {
     form.ExitClick();
     FAIL() << "the process should have ended";

@@ -101,18 +101,18 @@ TEST(KeyingViews, EveryStateHasATrayPictureOfItsOwn) {
 }
 
 TEST(KeyingViews, TheLampLooksDifferForWarningNotAvailableAndInhibited) {
-  const std::set<TColor> brights{kKeyedLook.Color2,     kUnavailableLook.Color2, kWarningLook.Color2,
-                                 kInhibitedLook.Color2, kMutedLook.Color1,       kLockedOutLook.Color1};
+  const std::set<QRgb> brights{kKeyedLook.Color2,     kUnavailableLook.Color2, kWarningLook.Color2,
+                               kInhibitedLook.Color2, kMutedLook.Color1,       kLockedOutLook.Color1};
   EXPECT_EQ(brights.size(), 6u);
   TRecordingOutput output;
   TVoxRig rig(&output);
   rig.Vox.SetTimeoutSeconds(16);
   rig.Ticks(150, kLoud);
   ASSERT_EQ(KeyingViewOf(rig.Station), TKeyingView::kWarning);
-  EXPECT_EQ(rig.LED.Color2(), kWarningLook.Color2);
+  EXPECT_EQ(rig.LED.Color2(), QColor(kWarningLook.Color2));
   rig.Vox.SetInhibited(true);
   rig.Ticks(1, kLoud);
-  EXPECT_EQ(rig.LED.Color2(), kInhibitedLook.Color2);
+  EXPECT_EQ(rig.LED.Color2(), QColor(kInhibitedLook.Color2));
   EXPECT_TRUE(rig.LED.On());
 }
 
@@ -139,7 +139,7 @@ TEST(KeyingViews, TestPttSaysWhatTheOutputDid) {
 TEST(KeyingViews, TodaysTimeOnTheAirCountsEveryTransmission) {
   TRecordingOutput output;
   TVoxRig rig(&output);
-  rig.DelayTrack.SetPosition(1);  // 20 ms hang time
+  rig.DelayTrack.setValue(1);  // 20 ms hang time
   for (int i = 0; i < 2; ++i) {
     rig.Ticks(300, kLoud);
     rig.Ticks(100, kQuiet);

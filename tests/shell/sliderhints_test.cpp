@@ -8,9 +8,9 @@
 #include <QToolTip>
 #include <cmath>
 
+#include "controls/BandSlider.h"
 #include "engine/LevelMeter.h"
 #include "engine/Spectrum.h"
-#include "platform/TrackBar.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
 class SliderHintsOnTheSliders : public testing::Test {
  protected:
   SliderHintsOnTheSliders() {
-    for (TTrackBar* bar : {&gain, &delay}) {
-      bar->SetMin(0);
-      bar->SetMax(100);
+    for (TBandSlider* bar : {&gain, &delay}) {
+      bar->setMinimum(0);
+      bar->setMaximum(100);
       bar->resize(96, 17);
     }
     InstallSliderHints(gain, delay);
@@ -75,40 +75,40 @@ class SliderHintsOnTheSliders : public testing::Test {
   ~SliderHintsOnTheSliders() override { QToolTip::hideText(); }
 
   // What the pointer resting on the slider brings up.
-  QString Hover(TTrackBar& bar) {
+  QString Hover(TBandSlider& bar) {
     QHelpEvent event(QEvent::ToolTip, QPoint(40, 8), bar.mapToGlobal(QPoint(40, 8)));
     QApplication::sendEvent(&bar, &event);
     return QToolTip::text();
   }
 
   QWidget window;
-  TTrackBar gain{&window};
-  TTrackBar delay{&window};
+  TBandSlider gain{&window};
+  TBandSlider delay{&window};
 };
 
 TEST_F(SliderHintsOnTheSliders, HoveringShowsTheValuesInWords) {
-  gain.SetPosition(10);
-  gain.SetSelEnd(7);
-  delay.SetPosition(50);
+  gain.setValue(10);
+  gain.SetBandEnd(7);
+  delay.setValue(50);
 
   EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(Hover(delay), "Hang time 1000 ms");
 
   // A later hover reads the values of that moment.
-  gain.SetPosition(25);
-  gain.SetSelEnd(150);
-  delay.SetPosition(3);
+  gain.setValue(25);
+  gain.SetBandEnd(150);
+  delay.setValue(3);
   EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
   EXPECT_EQ(Hover(delay), "Hang time 60 ms");
 }
 
 TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
-  gain.SetPosition(10);
-  gain.SetSelEnd(7);
+  gain.setValue(10);
+  gain.SetBandEnd(7);
   ASSERT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
 
-  gain.SetSelEnd(20);
+  gain.SetBandEnd(20);
   const QString expected = QString::fromUtf8("Threshold 10 \u2014 level now 20 (\u22126 dBFS)");
   // Bounded wait for the hint's own refresh; how soon it comes is not the point.
   QElapsedTimer waited;

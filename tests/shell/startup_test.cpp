@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/TrackBar.h"
+#include <QPushButton>
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
+#include "platform/MessageBoxes.h"
 #include "settings/Log.h"
 #include "support/FormRig.h"
 
@@ -22,8 +22,8 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   EXPECT_EQ(rig.source->OpenCount(), 1);
   EXPECT_EQ(rig.source->StartCount(), 1);
   EXPECT_EQ(rig.source->State(), TAudioSource::TState::kRunning);
-  EXPECT_EQ(form.GainTrack->Position(), 10);
-  EXPECT_EQ(form.DelayTrack->Position(), 50);
+  EXPECT_EQ(form.GainTrack->value(), 10);
+  EXPECT_EQ(form.DelayTrack->value(), 50);
   EXPECT_EQ(form.ComPort.Port(), "COM1");
   EXPECT_EQ(form.ComPort.BaudRate(), TBaudRate::br4800);
   EXPECT_FALSE(form.ComPort.Connected());
@@ -33,10 +33,10 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   EXPECT_TRUE(form.Panel.FrameClock().Enabled());
   EXPECT_EQ(form.Panel.FrameClock().Interval(), 50u);
   EXPECT_FALSE(form.LED->On());
-  EXPECT_EQ(form.LED->Color1(), clGreen);
-  EXPECT_EQ(form.MuteButton->Caption(), "MUTE");
-  EXPECT_EQ(AppSpectrum->BinStep, 2);
-  EXPECT_EQ(AppSpectrum->DrawStyle, 1);
+  EXPECT_EQ(form.LED->Color1(), Qt::darkGreen);
+  EXPECT_EQ(form.MuteButton->text().toStdString(), "MUTE");
+  EXPECT_EQ(form.SpectrumView->BinStep, 2);
+  EXPECT_EQ(form.SpectrumView->DrawStyle, 1);
   EXPECT_EQ(form.IniFileName, (rig.dir / "TALMO.INI").string());
   EXPECT_TRUE(form.Station.Log().Enabled());
   EXPECT_NE(rig.Read("TALMO.Log").find("PORTNRO=COM1"), std::string::npos);
@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Startup, SettingsFromTheFileReachTheControls) {
   TFormRig rig({}, "[Settings]\r\nGAIN=150\r\nDELAY=007\r\nTRACE=NO\r\nBAUDRATE=19200\r\ncomport=com3\r\n");
   ASSERT_EQ(rig.Create(), std::nullopt);
-  EXPECT_EQ(rig.form->GainTrack->Position(), 100);
-  EXPECT_EQ(rig.form->DelayTrack->Position(), 7);
-  EXPECT_EQ(rig.form->DelayTrack->SelEnd(), 7);  // the change handler ran
+  EXPECT_EQ(rig.form->GainTrack->value(), 100);
+  EXPECT_EQ(rig.form->DelayTrack->value(), 7);
+  EXPECT_EQ(rig.form->DelayTrack->BandEnd(), 7);  // the change handler ran
   EXPECT_EQ(rig.form->Station.Core().Threshold(), 100);
   EXPECT_EQ(rig.form->Station.Core().HangTimeMs(), 140u);
   EXPECT_EQ(rig.form->ComPort.Port(), "COM3");
@@ -115,8 +115,8 @@ TEST(Startup, SettingsFromTheFileReachTheControls) {
 }
 
 TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
-  TApplication::Instance().SetTitle("");  // as at a fresh start: the executable's name
-  ASSERT_NE(TApplication::Instance().Title(), "TALMO");
+  TMessageBoxes::Instance().SetTitle("");  // as at a fresh start: the executable's name
+  ASSERT_NE(TMessageBoxes::Instance().Title(), "TALMO");
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
   ASSERT_FALSE(rig.dialogs.shown.empty());

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "controls/spectrum_vis.h"
-#include "platform/Application.h"
+#include "controls/SpectrumView.h"
 #include "platform/Handler.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 
 TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText, TFeedSource::TScript script) {
@@ -21,7 +21,6 @@ TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText, 
   source = fed.get();
   station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
   form = std::make_unique<TTalmoForm>(*station, std::move(params));
-  TApplication::Instance().SetMainWindow(form.get());
   TProcess::SetTeardown([this] {
     form->Station.StopKeying();
     RunHandler([this] { form->FormDestroy(); });
@@ -30,13 +29,10 @@ TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText, 
 }
 
 TFormRig::~TFormRig() {
-  TApplication::Instance().SetMainWindow(nullptr);
   form.reset();
   station.reset();
   TProcess::Reset();
   TProcess::SetExitFunction(nullptr);
-  delete AppSpectrum;
-  AppSpectrum = nullptr;
   std::filesystem::current_path(oldDir);
   std::filesystem::remove_all(dir);
 }

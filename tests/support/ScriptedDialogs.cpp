@@ -1,10 +1,10 @@
 #include "support/ScriptedDialogs.h"
 
-#include "platform/Application.h"
+#include "platform/MessageBoxes.h"
 
-TScriptedDialogs::TScriptedDialogs() { TApplication::Instance().SetDialogs(this); }
+TScriptedDialogs::TScriptedDialogs() { TMessageBoxes::Instance().SetDialogs(this); }
 
-TScriptedDialogs::~TScriptedDialogs() { TApplication::Instance().SetDialogs(nullptr); }
+TScriptedDialogs::~TScriptedDialogs() { TMessageBoxes::Instance().SetDialogs(nullptr); }
 
 void TScriptedDialogs::Show(TShownBox::Kind kind, const std::string& caption, const std::string& text) {
   shown.push_back({kind, caption, text, nullptr, nullptr, {}});

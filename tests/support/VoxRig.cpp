@@ -5,13 +5,13 @@
 #include "support/BorrowedOutput.h"
 
 TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) {
-  GainTrack.SetMax(100);
-  GainTrack.SetPosition(10);
-  DelayTrack.SetMax(100);
-  DelayTrack.SetPosition(50);
+  GainTrack.setMaximum(100);
+  GainTrack.setValue(10);
+  DelayTrack.setMaximum(100);
+  DelayTrack.setValue(50);
   LED.setGeometry(0, 0, 30, 29);
-  PaintBox.setGeometry(0, 0, 161, 137);
-  MuteButton.SetCaption("MUTE");
+  Spectrum.setGeometry(0, 0, 161, 137);
+  MuteButton.setText("MUTE");
   Spectrum.BinStep = 2;
 
   Vox.SetTimeoutSeconds(0);  // the classic VOX; the time-out has tests of its own

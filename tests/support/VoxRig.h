@@ -4,15 +4,14 @@
 // step is followed by what the keying thread would do) and a manual clock for
 // the controls' timers: what the main window sets up, minus the window.
 
+#include <QPushButton>
 #include <memory>
 
-#include "controls/Led1.h"
-#include "controls/spectrum_vis.h"
+#include "controls/BandSlider.h"
+#include "controls/Lamp.h"
+#include "controls/SpectrumView.h"
 #include "engine/Spectrum.h"
-#include "platform/Button.h"
-#include "platform/PaintBox.h"
 #include "platform/Timer.h"
-#include "platform/TrackBar.h"
 #include "shell/MuteMode.h"
 #include "shell/VoxPanel.h"
 #include "station/Station.h"
@@ -45,7 +44,7 @@ struct TVoxRig {
   // What the event loop runs between timer events: the calls posted to it.
   static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
-  int Shown() const { return GainTrack.SelEnd(); }
+  int Shown() const { return GainTrack.BandEnd(); }
   // The station's audio source; it records once the test starts the capture.
   TFeedSource& Source() { return static_cast<TFeedSource&>(Station.Source()); }
   // A spectrum with one entry set; with bin step 2, 0.5 at entry 9 gives step level 19.
@@ -53,18 +52,17 @@ struct TVoxRig {
 
   TManualClock Clock;  // before the timers
   TTimer TimerBlink{1000, false};
-  TTrackBar GainTrack;
-  TTrackBar DelayTrack;
-  TLed LED;
-  TButton MuteButton;
-  TPaintBox PaintBox;
+  TBandSlider GainTrack;
+  TBandSlider DelayTrack;
+  TLamp LED;
+  QPushButton MuteButton;
   TRecordingPort Port;
-  TSpectrum Spectrum{161, 137};
+  TSpectrumView Spectrum;
   TRecordingMenus Menus;
   TRecordingPortOutput PortOutput{Port};
   TKeyingOutput& Output;
   TStation Station{std::make_unique<TFeedSource>(), TStation::TThreads::kCallerDriven};
   TVoxCore& Vox = Station.Core();
-  TVoxPanel Panel{{PaintBox, GainTrack, DelayTrack, LED}};
+  TVoxPanel Panel{{GainTrack, DelayTrack, LED}};
   TMuteMode MuteMode{{MuteButton, LED, TimerBlink, &Menus, Vox}};
 };

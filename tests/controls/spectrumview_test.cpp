@@ -1,8 +1,11 @@
 // The spectrum display: column values, rise and fall, which bins are read, the
-// two drawing styles on real pixels, offsets, clearing, the one copy out, and
+// two drawing styles on real pixels, offsets, clearing, the rectangle each frame reports changed, and
 // frames redrawn where columns moved that leave what a whole drawing leaves.
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <atomic>
 #include <cmath>
@@ -12,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "controls/spectrum_vis.h"
+#include "controls/SpectrumView.h"
 #include "engine/Spectrum.h"
 
 // Every allocation through operator new is counted, so a test can see that a
@@ -30,21 +33,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-constexpr TColor kBack = 0x102030;
-constexpr TColor kBar = clAqua;
-constexpr TColor kPeak = clRed;
+const QColor kBack(0x30, 0x20, 0x10);
+const QColor kBar(Qt::cyan);
+const QColor kPeak(Qt::red);
 
-// Records every block copy; keeps the pixels of the last one.
-class RecordingDC : public TDeviceContext {
+// A spectrum view of a given size, not shown.
+class TView : public TSpectrumView {
  public:
-  void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) override {
-    ++Calls;
-    X = x, Y = y, W = w, H = h, SX = sx, SY = sy;
-    Source = &src;
-  }
-  int Calls = 0;
-  int X = -1, Y = -1, W = -1, H = -1, SX = -1, SY = -1;
-  const QImage* Source = nullptr;
+  TView(int w, int h) { resize(w, h); }
 };
 
 TFFTBlock Block(std::initializer_list<std::pair<int, float>> entries) {
@@ -56,7 +52,7 @@ TFFTBlock Block(std::initializer_list<std::pair<int, float>> entries) {
 // Heights are |value| x 500; these give exactly n on the first column.
 TFFTBlock FirstColumn(int n) { return Block({{5, float(n) / 500.0f + 1e-6f}}); }
 
-TColor At(const TSpectrum& s, int x, int y) { return s.FrameBitmap.Canvas().Pixels(x, y); }
+QColor At(const TSpectrumView& s, int x, int y) { return QColor::fromRgb(s.Frame().pixel(x, y)); }
 
 struct LevelCase {
   const char* name;
@@ -81,15 +77,14 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
       {"too large for 32 bits is capped", 300, 1, 3, 0, 0, {1e30f}, {{300, 300}}},
   };
   for (const LevelCase& c : cases) {
-    TSpectrum s(10, 10);
+    TView s(10, 10);
     s.MaxBarHeight = c.maxBar;
     s.PeakFall = c.peakFall;
     s.BarFall = c.barFall;
     s.PeakLevels[0] = c.startPeak;
     s.BarLevels[0] = c.startBar;
-    RecordingDC dc;
     for (size_t f = 0; f < c.frames.size(); ++f) {
-      s.Draw(dc, Block({{5, c.frames[f]}}), 0, 0);
+      s.Draw(Block({{5, c.frames[f]}}), 0, 0);
       EXPECT_EQ(s.PeakLevels[0], c.afterEachFrame[f].first) << c.name << ", frame " << f;
       EXPECT_EQ(s.BarLevels[0], c.afterEachFrame[f].second) << c.name << ", frame " << f;
     }
@@ -109,71 +104,67 @@ TEST(SpectrumLevels, AFrameOfSeveralStepsFallsAsThatManyFrames) {
       {200, 10, 0.05f, 100}, {30, -2, 0.02f, 3}, {0, 3, 0.2f, 4},
   };
   for (const auto& c : cases) {
-    TSpectrum once(10, 10), often(10, 10);
-    for (TSpectrum* s : {&once, &often}) {
+    TView once(10, 10), often(10, 10);
+    for (TView* s : {&once, &often}) {
       s->MaxBarHeight = 300;
       s->PeakFall = c.fall;
       s->BarFall = c.fall;
       s->PeakLevels[0] = s->BarLevels[0] = c.start;
     }
-    RecordingDC dc;
     const TFFTBlock data = Block({{5, c.value}});
-    once.Draw(dc, data, 0, 0, c.steps);
-    for (int i = 0; i < c.steps; ++i) often.Draw(dc, data, 0, 0);
+    once.Draw(data, 0, 0, c.steps);
+    for (int i = 0; i < c.steps; ++i) often.Draw(data, 0, 0);
     EXPECT_EQ(once.BarLevels[0], often.BarLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
     EXPECT_EQ(once.PeakLevels[0], often.PeakLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
   }
 }
 
 TEST(SpectrumDraw, ReadsEveryBinStepFromTheFifthEntry) {
-  TSpectrum s(161, 137);
+  TView s(161, 137);
   s.MaxBarHeight = 300;
   s.BinStep = 2;
   // Entries no column reads are loud; the first and last column read 5 and 261.
   TFFTBlock data = Block({{0, 1}, {4, 1}, {6, 1}, {260, 1}, {262, 1}, {263, 1}, {512, 1}});
   data[5] = 0.03125f;   // 15.625
   data[261] = 0.0625f;  // 31.25
-  RecordingDC dc;
-  s.Draw(dc, data, 0, 0);
+  s.Draw(data, 0, 0);
   EXPECT_EQ(s.BarLevels[0], 15);
   EXPECT_EQ(s.BarLevels[128], 31);
   for (int i = 1; i < 128; ++i) EXPECT_EQ(s.BarLevels[i], 0) << i;
 }
 
 TEST(SpectrumDraw, LineStyleColumnAndPeakPixel) {
-  TSpectrum s(6, 10);  // H = 10
+  TView s(6, 10);  // H = 10
   s.BackColor = kBack;
   s.BarColor = kBar;
   s.PeakColor = kPeak;  // not used by lines
-  RecordingDC dc;
   // Column 2 rises to 3: the line covers rows 10 (outside), 9 and 8, the peak sits on row 7.
-  s.Draw(dc, Block({{7, 3 / 500.0f + 1e-6f}}), 0, 0);
+  s.Draw(Block({{7, 3 / 500.0f + 1e-6f}}), 0, 0);
   EXPECT_EQ(At(s, 2, 9), kBar);
   EXPECT_EQ(At(s, 2, 8), kBar);
   EXPECT_EQ(At(s, 2, 7), kBar);
   EXPECT_EQ(At(s, 2, 6), kBack);
   EXPECT_EQ(At(s, 1, 9), kBack);  // height 0: the peak pixel lies on row 10, below the frame
   // The bar falls faster than the peak: bar 0 paints nothing, peak 2 on row 8.
-  s.Draw(dc, TFFTBlock{}, 0, 0);
+  s.Draw(TFFTBlock{}, 0, 0);
   EXPECT_EQ(At(s, 2, 9), kBack);
   EXPECT_EQ(At(s, 2, 8), kBar);
   EXPECT_EQ(At(s, 2, 7), kBack);
   // Without peaks only the line, which has fallen to 0: column 2 is clear.
   s.ShowPeaks = false;
-  s.Draw(dc, TFFTBlock{}, 0, 0);
+  s.Draw(TFFTBlock{}, 0, 0);
   for (int y = 0; y < 10; ++y) EXPECT_EQ(At(s, 2, y), kBack) << y;
 }
 
 TEST(SpectrumDraw, BarStyleWidthSpacingAndPeakMark) {
-  TSpectrum s(30, 12);
+  TView s(30, 12);
   s.BackColor = kBack;
   s.BarColor = kBar;
   s.PeakColor = kPeak;
   s.DrawStyle = 1;
   s.BarWidth = 3;
-  RecordingDC dc;
   // Column 1 stands at x 4..6 (bars are BarWidth + 1 apart), height 5: rows 7..11.
-  s.Draw(dc, Block({{6, 5 / 500.0f + 1e-6f}}), 0, 0);
+  s.Draw(Block({{6, 5 / 500.0f + 1e-6f}}), 0, 0);
   for (int x : {4, 5, 6}) {
     EXPECT_EQ(At(s, x, 7), kBar) << "the bar's top covers the mark at P = B, x " << x;
     EXPECT_EQ(At(s, x, 11), kBar) << x;
@@ -183,7 +174,7 @@ TEST(SpectrumDraw, BarStyleWidthSpacingAndPeakMark) {
   EXPECT_EQ(At(s, 7, 9), kBack);
   EXPECT_EQ(At(s, 0, 11), kBack);  // height 0: the mark lies on row 12, below the frame
   // The bar falls by 3 to 2 (rows 10..11), the mark by 1 to 4 (row 8) and shows.
-  s.Draw(dc, TFFTBlock{}, 0, 0);
+  s.Draw(TFFTBlock{}, 0, 0);
   for (int x : {4, 5, 6}) {
     EXPECT_EQ(At(s, x, 8), kPeak) << x;
     EXPECT_EQ(At(s, x, 9), kBack) << x;
@@ -193,71 +184,65 @@ TEST(SpectrumDraw, BarStyleWidthSpacingAndPeakMark) {
 }
 
 TEST(SpectrumDraw, OtherStylesDrawNoColumnsButLevelsMove) {
-  TSpectrum s(20, 10);
+  TView s(20, 10);
   s.BackColor = kBack;
   s.DrawStyle = 2;
-  RecordingDC dc;
-  s.Draw(dc, FirstColumn(6), 0, 0);
-  s.Draw(dc, TFFTBlock{}, 0, 0);
+  s.Draw(FirstColumn(6), 0, 0);
+  s.Draw(TFFTBlock{}, 0, 0);
   EXPECT_EQ(s.PeakLevels[0], 5);
   EXPECT_EQ(s.BarLevels[0], 3);
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(At(s, x, y), kBack) << x << "," << y;
-  EXPECT_EQ(dc.Calls, 2);
 }
 
 TEST(SpectrumDraw, ClearFrameAndBackground) {
-  TSpectrum s(8, 10);
+  TView s(8, 10);
   s.BackColor = kBack;
   s.BarColor = kBar;
   s.ShowPeaks = false;
   s.UseBackground = true;
-  s.BackgroundBitmap.Canvas().SetPenColor(clGreen);
-  s.BackgroundBitmap.Canvas().SetBrushColor(clGreen);
-  s.BackgroundBitmap.Canvas().Rectangle(0, 0, 8, 5);  // top half green
-  RecordingDC dc;
-  s.Draw(dc, FirstColumn(8), 0, 0);
-  EXPECT_EQ(At(s, 3, 1), clGreen);  // cleared, then the background copied
-  EXPECT_EQ(At(s, 3, 7), clBlack);  // the background's untouched half, copied too
-  EXPECT_EQ(At(s, 0, 3), kBar);     // the column over the background
+  s.Draw(TFFTBlock{}, 0, 0);
+  EXPECT_EQ(At(s, 3, 1), Qt::black) << "no background given: a black one over the back colour";
+  s.Background = QImage(8, 10, QImage::Format_RGB32);
+  s.Background.fill(Qt::black);
+  QPainter(&s.Background).fillRect(0, 0, 8, 5, Qt::darkGreen);  // top half green
+  s.Draw(FirstColumn(8), 0, 0);
+  EXPECT_EQ(At(s, 3, 1), Qt::darkGreen);  // cleared, then the background copied
+  EXPECT_EQ(At(s, 3, 7), Qt::black);      // the background's untouched half, copied too
+  EXPECT_EQ(At(s, 0, 3), kBar);           // the column over the background
   // Without clearing the old picture stays, the background is not copied again.
   s.ClearFrame = false;
-  s.FrameBitmap.Canvas().Pixels(3, 1, clMaroon);
-  s.Draw(dc, TFFTBlock{}, 0, 0);
-  EXPECT_EQ(At(s, 3, 1), clMaroon);
+  s.Background.fill(Qt::darkRed);
+  s.Draw(TFFTBlock{}, 0, 0);
+  EXPECT_EQ(At(s, 3, 1), Qt::darkGreen);
   EXPECT_EQ(At(s, 0, 3), kBar);  // the bar fell to 5, its old top is still there
 }
 
-TEST(SpectrumDraw, OffsetsMoveColumnsNotTheCopy) {
-  TSpectrum s(161, 137);
+TEST(SpectrumDraw, OffsetsMoveColumnsNotTheFrame) {
+  TView s(161, 137);
   s.BackColor = kBack;
   s.BarColor = kBar;
   s.ShowPeaks = false;
-  RecordingDC dc;
-  s.Draw(dc, FirstColumn(3), 5, -5);
+  const QRect changed = s.Draw(FirstColumn(3), 5, -5);
   // Column 0 at x 5, the line from row 137 - 5 upward: rows 132, 131, 130.
   for (int y : {132, 131, 130}) EXPECT_EQ(At(s, 5, y), kBar) << y;
   EXPECT_EQ(At(s, 5, 129), kBack);
   EXPECT_EQ(At(s, 5, 133), kBack);
   EXPECT_EQ(At(s, 0, 136), kBack);
-  EXPECT_EQ(dc.Calls, 1);
-  EXPECT_EQ(dc.Source, &s.FrameBitmap.Image());
-  EXPECT_EQ((std::vector<int>{dc.X, dc.Y, dc.W, dc.H, dc.SX, dc.SY}), (std::vector<int>{0, 0, 161, 137, 0, 0}));
+  EXPECT_EQ(changed, QRect(0, 0, 161, 137)) << "the first frame is all new";
 }
 
-// Applies every block copy to a picture of its own, as a screen would show it.
-class ScreenDC : public TDeviceContext {
+// What a screen shows when only the rectangles a frame reports changed are
+// repainted from it.
+class TScreen {
  public:
-  ScreenDC(int w, int h) : Screen(w, h) {}
-  void BitBlt(int x, int y, int w, int h, const QImage& src, int sx, int sy) override {
-    ++Calls;
-    Last = {x, y, x + w, y + h};
-    Screen.BitBlt(x, y, w, h, src, sx, sy);
+  TScreen(int w, int h) : Picture(w, h, QImage::Format_RGB32) { Picture.fill(Qt::white); }
+  void Repaint(const TSpectrumView& view, const QRect& changed) {
+    Last = changed;
+    if (!changed.isEmpty()) QPainter(&Picture).drawImage(changed.topLeft(), view.Frame(), changed);
   }
-  bool LastWasEmpty() const { return Last.Right <= Last.Left || Last.Bottom <= Last.Top; }
-  TBitmap Screen;
-  int Calls = 0;
-  TRect Last;
+  QImage Picture;
+  QRect Last;
 };
 
 struct LookCase {
@@ -268,8 +253,8 @@ struct LookCase {
 };
 
 // A spectrum that draws only what moved, beside one made to draw every frame
-// whole (its destination changes every call): after every frame both frames
-// and the first one's screen are the same picture, through rises, falls,
+// whole: after every frame both frames, and a screen repainted only where the
+// first one reported a change, are the same picture, through rises, falls,
 // silence, peaks under bars (peaks falling faster) and columns cut off by the edges.
 TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
   const LookCase cases[] = {
@@ -284,16 +269,15 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
       {"no columns", 2, 3, 1, 3, true, 0, 0},
   };
   for (const LookCase& c : cases) {
-    TSpectrum moved(161, 60), whole(161, 60);
-    for (TSpectrum* s : {&moved, &whole}) {
+    TView moved(161, 60), whole(161, 60);
+    for (TView* s : {&moved, &whole}) {
       s->BackColor = kBack, s->BarColor = kBar, s->PeakColor = kPeak;
       s->DrawStyle = c.style, s->BarWidth = c.barWidth, s->ShowPeaks = c.showPeaks;
       s->PeakFall = c.peakFall, s->BarFall = c.barFall;
       s->MaxBarHeight = 80;  // taller than the frame
       s->BinStep = 1;
     }
-    ScreenDC screen(161, 60);
-    RecordingDC elsewhere[2];
+    TScreen screen(161, 60);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> loudness(0.0f, 0.2f);
     for (int frame = 0; frame < 300; ++frame) {
@@ -304,56 +288,58 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
       } else if (phase < 25) {
         data[5 + random() % 129] = loudness(random);  // one column jumps
       }                                               // then silence, long enough for every level to reach 0
-      moved.Draw(screen, data, c.x, c.y);
-      whole.Draw(elsewhere[frame % 2], data, c.x, c.y);
-      ASSERT_EQ(moved.FrameBitmap.Image(), whole.FrameBitmap.Image()) << c.name << ", frame " << frame;
-      ASSERT_EQ(screen.Screen.Image(), whole.FrameBitmap.Image()) << c.name << ", frame " << frame;
+      screen.Repaint(moved, moved.Draw(data, c.x, c.y));
+      whole.DrawWholeNext();
+      EXPECT_EQ(whole.Draw(data, c.x, c.y), QRect(0, 0, 161, 60));
+      ASSERT_EQ(moved.Frame(), whole.Frame()) << c.name << ", frame " << frame;
+      ASSERT_EQ(screen.Picture, whole.Frame()) << c.name << ", frame " << frame;
     }
-    EXPECT_EQ(screen.Calls, 300) << c.name << ": one copy per frame";
   }
 }
 
 // Once the levels rest at 0 nothing moves: the copy is empty. One column that
 // rises is copied as its own strip, and a settings change copies all again.
 TEST(SpectrumDraw, CopiesOnlyTheRectangleThatChanged) {
-  TSpectrum s(161, 137);
+  TView s(161, 137);
   s.BackColor = kBack, s.BarColor = kBar, s.PeakColor = kPeak;
   s.DrawStyle = 1, s.BarWidth = 3, s.MaxBarHeight = 300;
-  ScreenDC screen(161, 137);
-  s.Draw(screen, FirstColumn(20), 5, -5);
-  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
-            (std::vector<int>{0, 0, 161, 137}))
+  TScreen screen(161, 137);
+  screen.Repaint(s, s.Draw(FirstColumn(20), 5, -5));
+  EXPECT_EQ(
+      (std::vector<int>{screen.Last.left(), screen.Last.top(), screen.Last.right() + 1, screen.Last.bottom() + 1}),
+      (std::vector<int>{0, 0, 161, 137}))
       << "the first frame is copied whole";
-  for (int frame = 0; frame < 30; ++frame) s.Draw(screen, TFFTBlock{}, 5, -5);
+  for (int frame = 0; frame < 30; ++frame) screen.Repaint(s, s.Draw(TFFTBlock{}, 5, -5));
   ASSERT_EQ(s.PeakLevels[0], 0);
   ASSERT_EQ(s.BarLevels[0], 0);
-  const int before = screen.Calls;
-  s.Draw(screen, TFFTBlock{}, 5, -5);
-  EXPECT_EQ(screen.Calls, before + 1);
-  EXPECT_TRUE(screen.LastWasEmpty()) << "silence after the peaks have fallen";
+  EXPECT_TRUE(s.Draw(TFFTBlock{}, 5, -5).isEmpty()) << "silence after the peaks have fallen";
 
   // Column 2 (x 13..15) rises to 4: the bar covers rows 128..131 and its mark
   // with it, and the resting mark on row 132 goes.
-  s.Draw(screen, Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5);
-  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
-            (std::vector<int>{13, 128, 16, 133}));
+  screen.Repaint(s, s.Draw(Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5));
+  EXPECT_EQ(
+      (std::vector<int>{screen.Last.left(), screen.Last.top(), screen.Last.right() + 1, screen.Last.bottom() + 1}),
+      (std::vector<int>{13, 128, 16, 133}));
 
-  s.BarColor = clGreen;
-  s.Draw(screen, Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5);
-  EXPECT_EQ((std::vector<int>{screen.Last.Left, screen.Last.Top, screen.Last.Right, screen.Last.Bottom}),
-            (std::vector<int>{0, 0, 161, 137}))
+  s.BarColor = Qt::darkGreen;
+  screen.Repaint(s, s.Draw(Block({{7, 4 / 500.0f + 1e-6f}}), 5, -5));
+  EXPECT_EQ(
+      (std::vector<int>{screen.Last.left(), screen.Last.top(), screen.Last.right() + 1, screen.Last.bottom() + 1}),
+      (std::vector<int>{0, 0, 161, 137}))
       << "a new colour redraws everything";
-  EXPECT_EQ(screen.Screen.Image(), s.FrameBitmap.Image());
+  EXPECT_EQ(screen.Picture, s.Frame());
 }
 
 TEST(SpectrumDraw, DrawsWithoutAllocating) {
-  TSpectrum s(161, 137);
+  TView s(161, 137);
   s.BinStep = 2;
   s.MaxBarHeight = 300;
   s.UseBackground = true;
+  s.Background = QImage(161, 137, QImage::Format_RGB32);
+  s.Background.fill(Qt::darkBlue);
   TFFTBlock data{};
   for (int i = 0; i < kSpectrumSize; ++i) data[i] = float(i % 37) / 50.0f;
-  RecordingDC dc;
+  s.Draw(data, 5, -5);  // the first frame takes the widget's size
   const long probe = gAllocations.load();
   int* volatile probeInt = new int(0);
   delete probeInt;
@@ -361,8 +347,8 @@ TEST(SpectrumDraw, DrawsWithoutAllocating) {
   for (int style : {0, 1, 2}) {
     s.DrawStyle = style;
     const long before = gAllocations.load();
-    s.Draw(dc, data, 5, -5);
-    s.Draw(dc, TFFTBlock{}, 5, -5);
+    s.Draw(data, 5, -5);
+    s.Draw(TFFTBlock{}, 5, -5);
     EXPECT_EQ(gAllocations.load() - before, 0) << style;
   }
 }

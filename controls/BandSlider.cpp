@@ -1,4 +1,4 @@
-#include "platform/TrackBar.h"
+#include "controls/BandSlider.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -7,46 +7,28 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
-#include "platform/Handler.h"
-
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+TBandSlider::TBandSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setRange(0, 10);
   setTickPosition(QSlider::NoTicks);
-  // QSlider clamps its value to the range and signals only real changes,
-  // whether the user moved the thumb or the program set it.
-  connect(this, &QSlider::valueChanged, this, [this](int value) { PositionChanged(value); });
 }
 
-void TTrackBar::SetMin(int value) { setMinimum(value); }
-
-void TTrackBar::SetMax(int value) { setMaximum(value); }
-
-void TTrackBar::SetPosition(int value) { setValue(value); }
-
-void TTrackBar::PositionChanged(int value) {
-  position_ = value;
-  if (OnChange) RunHandler(OnChange);
-}
-
-void TTrackBar::SetSelStart(int value) {
-  if (value == selStart_) return;
-  selStart_ = value;
+void TBandSlider::SetBandStart(int value) {
+  if (value == bandStart_) return;
+  bandStart_ = value;
   update();
 }
 
-void TTrackBar::SetSelEnd(int value) {
-  if (value == selEnd_) return;
-  selEnd_ = value;
-  repaint_.Request(SelectionLane());  // the level moves on every tick; the thumb stays
+void TBandSlider::SetBandEnd(int value) {
+  if (value == bandEnd_) return;
+  bandEnd_ = value;
+  repaint_.Request(BandLane());  // the thumb stays
 }
 
-QRect TTrackBar::ThumbLane() const { return rect().adjusted(0, 0, 0, -SelectionLaneHeight); }
+QRect TBandSlider::ThumbLane() const { return rect().adjusted(0, 0, 0, -kBandLaneHeight); }
 
-QRect TTrackBar::SelectionLane() const {
-  return QRect(0, height() - SelectionLaneHeight, width(), SelectionLaneHeight);
-}
+QRect TBandSlider::BandLane() const { return QRect(0, height() - kBandLaneHeight, width(), kBandLaneHeight); }
 
-int TTrackBar::ThumbCentreX(int value) const {
+int TBandSlider::ThumbCentreX(int value) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   option.rect = ThumbLane();
@@ -57,21 +39,21 @@ int TTrackBar::ThumbCentreX(int value) const {
          QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(value, minimum(), maximum()), span);
 }
 
-void TTrackBar::paintEvent(QPaintEvent* event) {
+void TBandSlider::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // A repaint of the selection's lane alone (the level moving) leaves the thumb be.
+  // A repaint of the band's lane alone (the level moving) leaves the thumb be.
   if (event->rect().intersects(ThumbLane())) PaintThumbLane(painter);
-  PaintSelection(painter);
+  PaintBand(painter);
 }
 
-void TTrackBar::PaintThumbLane(QPainter& painter) const {
+void TBandSlider::PaintThumbLane(QPainter& painter) const {
   QStyleOptionSlider option;
   initStyleOption(&option);
   option.rect = ThumbLane();
 
   // The channel is drawn as if the thumb stood at the minimum: styles that fill
   // the channel up to the thumb (Fusion does) would show the position a second
-  // time, as a bar of its own beside the selection.
+  // time, as a bar of its own beside the band.
   QStyleOptionSlider channel = option;
   channel.subControls = QStyle::SC_SliderGroove;
   channel.activeSubControls = QStyle::SC_None;
@@ -81,8 +63,8 @@ void TTrackBar::PaintThumbLane(QPainter& painter) const {
 }
 
 // A style draws its thumb at its own size (Fusion: 15 x 15), which would cover
-// the selection's lane; the thumb is drawn as a button face that fits its lane.
-void TTrackBar::PaintThumb(QPainter& painter, const QStyleOptionSlider& slider) const {
+// the band's lane; the thumb is drawn as a button face that fits its lane.
+void TBandSlider::PaintThumb(QPainter& painter, const QStyleOptionSlider& slider) const {
   const QRect handle = style()->subControlRect(QStyle::CC_Slider, &slider, QStyle::SC_SliderHandle, this);
   const QRect lane = ThumbLane();
   QStyleOptionButton thumb;
@@ -102,10 +84,10 @@ void TTrackBar::PaintThumb(QPainter& painter, const QStyleOptionSlider& slider) 
   }
 }
 
-// The selection has a lane of its own below the thumb, so the thumb never hides
-// it: the level on the threshold bar is readable wherever the thumb stands.
-void TTrackBar::PaintSelection(QPainter& painter) const {
-  const QRect lane = SelectionLane().adjusted(0, 1, 0, 0);  // one pixel apart from the thumb
+// The band has a lane of its own below the thumb, so the thumb never hides
+// it: the level on the threshold slider is readable wherever the thumb stands.
+void TBandSlider::PaintBand(QPainter& painter) const {
+  const QRect lane = BandLane().adjusted(0, 1, 0, 0);  // one pixel apart from the thumb
   const int left = ThumbCentreX(minimum());
   const int right = ThumbCentreX(maximum());
   const QRectF trough(left - 0.5, lane.top() + 0.5, right - left + 1, lane.height() - 1);
@@ -114,8 +96,8 @@ void TTrackBar::PaintSelection(QPainter& painter) const {
   painter.setBrush(palette().color(QPalette::Base));
   painter.drawRoundedRect(trough, 1.5, 1.5);
 
-  const int from = ThumbCentreX(std::min(selStart_, selEnd_));
-  const int to = ThumbCentreX(std::max(selStart_, selEnd_));
+  const int from = ThumbCentreX(std::min(bandStart_, bandEnd_));
+  const int to = ThumbCentreX(std::max(bandStart_, bandEnd_));
   if (from >= to) return;
   // The band covers the trough's outline too: as tall as the lane allows.
   painter.setPen(Qt::NoPen);

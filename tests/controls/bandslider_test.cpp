@@ -1,4 +1,4 @@
-#include "platform/TrackBar.h"
+#include "controls/BandSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@
 
 namespace {
 
-TTrackBar& Designed(TTrackBar& bar) {
-  bar.SetMin(0);
-  bar.SetMax(100);
+TBandSlider& Designed(TBandSlider& bar) {
+  bar.setMinimum(0);
+  bar.setMaximum(100);
   bar.resize(96, 17);
   return bar;
 }
 
-TEST(TrackBar, PositionStaysInItsRangeAndTheChangeHandlerRunsOnlyOnRealChanges) {
-  TTrackBar bar;
+TEST(BandSlider, ValueStaysInItsRangeAndSignalsOnlyRealChanges) {
+  TBandSlider bar;
   Designed(bar);
   int changes = 0;
-  bar.OnChange = [&] { ++changes; };
+  QObject::connect(&bar, &QSlider::valueChanged, [&] { ++changes; });
 
   const struct {
     int set;
@@ -27,18 +27,18 @@ TEST(TrackBar, PositionStaysInItsRangeAndTheChangeHandlerRunsOnlyOnRealChanges) 
     int changes;
   } steps[] = {{10, 10, 1}, {10, 10, 1}, {150, 100, 2}, {100, 100, 2}, {-5, 0, 3}, {50, 50, 4}};
   for (const auto& s : steps) {
-    bar.SetPosition(s.set);
-    EXPECT_EQ(bar.Position(), s.position) << "set " << s.set;
+    bar.setValue(s.set);
+    EXPECT_EQ(bar.value(), s.position) << "set " << s.set;
     EXPECT_EQ(changes, s.changes) << "set " << s.set;
   }
 }
 
-// The bar as drawn, and what of it has the selection's colour.
+// The bar as drawn, and what of it has the band's colour.
 struct TDrawn {
-  explicit TDrawn(TTrackBar& bar)
+  explicit TDrawn(TBandSlider& bar)
       : image(bar.grab().toImage()), colour(bar.palette().color(QPalette::Highlight).rgb()) {}
   bool Marked(int x, int y) const { return image.pixel(x, y) == colour; }
-  // Rows of column x in [top, bottom) that have the selection's colour.
+  // Rows of column x in [top, bottom) that have the band's colour.
   int MarkedRows(int x, int top, int bottom) const {
     int n = 0;
     for (int y = top; y < bottom; ++y) n += Marked(x, y);
@@ -60,20 +60,20 @@ struct TDrawn {
 
 struct BandCase {
   int threshold;  // the thumb
-  int level;      // the selection's end
+  int level;      // the band's end
 };
 
-class TrackBarSelection : public testing::TestWithParam<BandCase> {};
+class BandSliderBand : public testing::TestWithParam<BandCase> {};
 
 // The level on the threshold bar must be readable wherever the thumb stands,
 // including at the thumb's own position and under a thumb at either end.
-TEST_P(TrackBarSelection, IsABandBesideTheThumbThatTheThumbNeverCovers) {
+TEST_P(BandSliderBand, LiesBesideTheThumbThatNeverCoversIt) {
   const BandCase c = GetParam();
-  TTrackBar bar;
-  Designed(bar).SetPosition(c.threshold);
-  bar.SetSelEnd(c.level);
+  TBandSlider bar;
+  Designed(bar).setValue(c.threshold);
+  bar.SetBandEnd(c.level);
   const TDrawn drawn(bar);
-  const QRect lane = bar.SelectionLane();
+  const QRect lane = bar.BandLane();
   const QRect thumbs = bar.ThumbLane();
 
   const auto [first, last] = drawn.MarkedColumns(lane.top(), lane.bottom() + 1);
@@ -82,19 +82,19 @@ TEST_P(TrackBarSelection, IsABandBesideTheThumbThatTheThumbNeverCovers) {
   EXPECT_LE(std::abs(last - bar.ThumbCentreX(c.level)), 1);
   // A band, not a hairline: most of the lane's height, all along.
   for (int x = first + 2; x <= last - 2; ++x) ASSERT_GE(drawn.MarkedRows(x, lane.top(), lane.bottom() + 1), 4) << x;
-  // Exactly one bar: nothing of the selection's colour where the thumb runs.
+  // Exactly one bar: nothing of the band's colour where the thumb runs.
   EXPECT_EQ(drawn.MarkedColumns(thumbs.top(), thumbs.bottom() + 1).first, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TrackBarSelection,
+INSTANTIATE_TEST_SUITE_P(Table, BandSliderBand,
                          testing::Values(BandCase{10, 7}, BandCase{10, 10}, BandCase{10, 60}, BandCase{0, 30},
                                          BandCase{100, 40}, BandCase{50, 100}, BandCase{30, 3}));
 
-TEST(TrackBar, AnEmptySelectionAndAPositionAloneDrawNoBar) {
+TEST(BandSlider, AnEmptyBandAndAPositionAloneDrawNoBar) {
   // The hang-time bar at rest once had the style's own fill beside the selection: two bars.
   for (int position : {0, 50, 100}) {
-    TTrackBar bar;
-    Designed(bar).SetPosition(position);
+    TBandSlider bar;
+    Designed(bar).setValue(position);
     const TDrawn drawn(bar);
     EXPECT_EQ(drawn.MarkedColumns(0, bar.height()).first, -1) << "position " << position;
   }

@@ -1,25 +1,19 @@
 #pragma once
-// The application object: title, icon, the message boxes the program shows and
-// the default error report for errors that leave a handler.
+// The message boxes the program shows, captioned with its title, and the
+// default report of errors that leave a handler.
 
-#include <QIcon>
+#include <memory>
 #include <string>
 
 #include "platform/Dialogs.h"
 
-class QWidget;
-
-class TApplication {
+class TMessageBoxes {
  public:
-  static TApplication& Instance();
+  static TMessageBoxes& Instance();
 
   // Until the program sets one, the title is the executable's name.
   const std::string& Title() const;
   void SetTitle(std::string title);
-  const QIcon& Icon() const { return icon_; }
-  void SetIcon(const QIcon& icon);
-  void SetMainWindow(QWidget* window) { mainWindow_ = window; }
-  QWidget* MainWindow() const { return mainWindow_; }
 
   // A plain box captioned with the title.
   void MessageBox(const std::string& text);
@@ -38,21 +32,15 @@ class TApplication {
   // report is open, further reports go to standard error.
   void ShowException(const std::string& text);
 
-  // Brings a minimised main window back, and one the window manager hid
-  // without minimising it (show desktop); does nothing to a window on screen.
-  void Restore();
-
   // nullptr restores Qt's boxes.
   void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
 
  private:
-  // The application is the default error report of every handler.
-  TApplication();
+  // The boxes are the default error report of every handler.
+  TMessageBoxes();
   TDialogs& Dialogs() { return dialogs_ ? *dialogs_ : QtDialogs(); }
 
   mutable std::string title_;
-  QIcon icon_;
-  QWidget* mainWindow_ = nullptr;
   TDialogs* dialogs_ = nullptr;
   bool reportOpen_ = false;
 };
