@@ -17,7 +17,7 @@ class TAboutDlg : public QObject {
  public:
   static constexpr unsigned AutoCloseInterval = 15000;
 
-  explicit TAboutDlg(QObject* Owner);
+  explicit TAboutDlg(QObject* owner);
   // Stops and frees any auto-close timer, then the icon.
   ~TAboutDlg() override;
   TAboutDlg(const TAboutDlg&) = delete;
@@ -34,7 +34,7 @@ class TAboutDlg : public QObject {
 
   const QIcon& Icon() const { return icon_; }
   // Keeps a copy of the picture; the caller keeps its own.
-  void SetIcon(const QIcon& Picture);
+  void SetIcon(const QIcon& picture);
 
   // Builds, fills and shows a fresh box modally; returns when it has been closed.
   // The box is freed on every path, and an error while filling or showing it
@@ -55,8 +55,8 @@ class TAboutDlg : public QObject {
   // One running Execute: its box and its auto-close timer, which lives no longer
   // than the showing, so it can never act on a box that is gone.
   struct TShowing {
-    TAboutBox* box = nullptr;
-    std::unique_ptr<TTimer> closeTimer;
+    TAboutBox* Box = nullptr;
+    std::unique_ptr<TTimer> CloseTimer;
   };
 
   void StartCloseTimer(TShowing& showing);

@@ -63,34 +63,34 @@ std::vector<float> Tone(std::size_t count) {
 // own, and the controls bound to it.
 struct TStepRig {
   TStepRig() {
-    gain.setMaximum(100);
-    gain.setValue(10);
-    delay.setMaximum(100);
-    delay.setValue(50);
-    spectrum.setGeometry(0, 8, 161, 137);
-    led.setGeometry(132, 152, 30, 29);
-    spectrum.BackColor = Qt::black;
-    spectrum.BinStep = 2;
-    spectrum.MaxBarHeight = 300;
-    spectrum.BarColor = Qt::cyan;
-    spectrum.BarWidth = 3;
-    spectrum.PeakColor = Qt::red;
-    spectrum.DrawStyle = 1;
-    panel.Spectrum = &spectrum;
-    panel.Bind(station);
-    panel.FrameClock().SetEnabled(false);  // the benchmark shows the frames itself
-    station.StartCapture();
-    for (int i = 0; i < 100; ++i) source->Push(tone);  // a filled ring, keyed, bars up
+    Threshold.setMaximum(100);
+    Threshold.setValue(10);
+    Delay.setMaximum(100);
+    Delay.setValue(50);
+    Spectrum.setGeometry(0, 8, 161, 137);
+    Led.setGeometry(132, 152, 30, 29);
+    Spectrum.BackColor = Qt::black;
+    Spectrum.BinStep = 2;
+    Spectrum.MaxBarHeight = 300;
+    Spectrum.BarColor = Qt::cyan;
+    Spectrum.BarWidth = 3;
+    Spectrum.PeakColor = Qt::red;
+    Spectrum.DrawStyle = 1;
+    Panel.Spectrum = &Spectrum;
+    Panel.Bind(Station);
+    Panel.FrameClock().SetEnabled(false);  // the benchmark shows the frames itself
+    Station.StartCapture();
+    for (int i = 0; i < 100; ++i) Source->Push(StepOfTone);  // a filled ring, keyed, bars up
   }
-  ~TStepRig() { station.RemoveListener(panel); }
+  ~TStepRig() { Station.RemoveListener(Panel); }
 
-  std::vector<float> tone = Tone(TVoxCore::kStepSamples);
-  TPushedSource* source = new TPushedSource;  // owned by the station
-  TStation station{std::unique_ptr<TAudioSource>(source), TStation::TThreads::kCallerDriven};
-  TBandSlider gain, delay;
-  TLamp led;
-  TSpectrumView spectrum;
-  TVoxPanel panel{{gain, delay, led}};
+  std::vector<float> StepOfTone = Tone(TVoxCore::kStepSamples);
+  TPushedSource* Source = new TPushedSource;  // owned by the station
+  TStation Station{std::unique_ptr<TAudioSource>(Source), TStation::TThreads::kCallerDriven};
+  TBandSlider Threshold, Delay;
+  TLamp Led;
+  TSpectrumView Spectrum;
+  TVoxPanel Panel{{Threshold, Delay, Led}};
 };
 
 void BM_BareSpectrum(benchmark::State& state) {
@@ -107,7 +107,7 @@ BENCHMARK(BM_BareSpectrum);
 void BM_Step(benchmark::State& state) {
   TStepRig rig;
   const long before = gAllocations.load();
-  for (auto _ : state) rig.source->Push(rig.tone);
+  for (auto _ : state) rig.Source->Push(rig.StepOfTone);
   state.counters["allocs_per_step"] =
       benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
 }
@@ -116,8 +116,8 @@ BENCHMARK(BM_Step);
 void BM_StepAndFrame(benchmark::State& state) {
   TStepRig rig;
   for (auto _ : state) {
-    rig.source->Push(rig.tone);
-    rig.panel.ShowFrame();
+    rig.Source->Push(rig.StepOfTone);
+    rig.Panel.ShowFrame();
   }
 }
 BENCHMARK(BM_StepAndFrame);

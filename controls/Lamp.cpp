@@ -141,7 +141,7 @@ void TLamp::RoundedRect(QPainter& painter, int x1, int y1, int x2, int y2, const
   // Each row is a span with an outline of some width at both ends (or all
   // outline); rows alike are filled together, the straight sides in one go.
   struct TSpan {
-    i64 left, right, edge;  // edge 0: the whole span in the outline's colour
+    i64 Left, Right, Edge;  // edge 0: the whole span in the outline's colour
     bool operator==(const TSpan&) const = default;
   };
   const auto spanOf = [&](i64 row) -> TSpan {
@@ -155,13 +155,13 @@ void TLamp::RoundedRect(QPainter& painter, int x1, int y1, int x2, int y2, const
     return {spanLeft, spanRight, edge};
   };
   const auto fillRows = [&](const TSpan& span, i64 from, i64 to) {
-    if (span.edge == 0) {
-      FillExact(painter, s, span.left, from, span.right, to, outline);
+    if (span.Edge == 0) {
+      FillExact(painter, s, span.Left, from, span.Right, to, outline);
       return;
     }
-    FillExact(painter, s, span.left, from, span.left + span.edge, to, outline);
-    FillExact(painter, s, span.left + span.edge, from, span.right - span.edge, to, fill_);
-    FillExact(painter, s, span.right - span.edge, from, span.right, to, outline);
+    FillExact(painter, s, span.Left, from, span.Left + span.Edge, to, outline);
+    FillExact(painter, s, span.Left + span.Edge, from, span.Right - span.Edge, to, fill_);
+    FillExact(painter, s, span.Right - span.Edge, from, span.Right, to, outline);
   };
   const i64 firstRow = std::max<i64>(top, 0), lastRow = std::min<i64>(bottom, s.height());
   i64 runStart = firstRow;

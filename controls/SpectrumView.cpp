@@ -83,20 +83,20 @@ void TSpectrumView::Fill(std::int64_t left, std::int64_t top, std::int64_t right
 
 // Lines run from the bottom up to the bar's top, the peak a pixel of the bar's
 // colour; bars are filled rectangles under a peak line of a colour of its own.
-void TSpectrumView::DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int64_t H) {
-  const std::int64_t peakY = Coord(Y + H - PeakLevels[column]);
-  const std::int64_t barY = Coord(Y + H - BarLevels[column]);
-  const std::int64_t bottom = Coord(Y + H);
+void TSpectrumView::DrawColumn(int column, std::int64_t x, std::int64_t y, std::int64_t h) {
+  const std::int64_t peakY = Coord(y + h - PeakLevels[column]);
+  const std::int64_t barY = Coord(y + h - BarLevels[column]);
+  const std::int64_t bottom = Coord(y + h);
   if (DrawStyle == 0) {
-    const std::int64_t x = Coord(X + column);
+    const std::int64_t lineX = Coord(x + column);
     // From the bottom row up to the bar's top, the top row itself left out.
     if (barY < bottom)
-      Fill(x, barY + 1, x + 1, bottom + 1, BarColor);
+      Fill(lineX, barY + 1, lineX + 1, bottom + 1, BarColor);
     else if (barY > bottom)
-      Fill(x, bottom, x + 1, barY, BarColor);
-    if (ShowPeaks) Fill(x, peakY, x + 1, peakY + 1, BarColor);
+      Fill(lineX, bottom, lineX + 1, barY, BarColor);
+    if (ShowPeaks) Fill(lineX, peakY, lineX + 1, peakY + 1, BarColor);
   } else if (DrawStyle == 1) {
-    const std::int64_t x0 = X + std::int64_t(column) * (std::int64_t(BarWidth) + 1);
+    const std::int64_t x0 = x + std::int64_t(column) * (std::int64_t(BarWidth) + 1);
     const std::int64_t left = Coord(x0), right = Coord(x0 + BarWidth);
     if (ShowPeaks) {
       // The mark goes first: where the bar reaches it, the bar's top covers it.
@@ -111,29 +111,29 @@ void TSpectrumView::DrawColumn(int column, std::int64_t X, std::int64_t Y, std::
   }
 }
 
-QRect TSpectrumView::Draw(const TFFTBlock& Data, int X, int Y, int Steps) {
+QRect TSpectrumView::Draw(const TFFTBlock& spectrum, int x, int y, int steps) {
   FitFrame();
-  const std::int32_t steps = Steps < 1 ? 1 : Steps;
-  for (int i = 0; i < kColumns; ++i) UpdateLevels(i, ColumnValue(Data[kFirstBin + i * BinStep]), steps);
+  const std::int32_t stepsAtLeastOne = steps < 1 ? 1 : steps;
+  for (int i = 0; i < kColumns; ++i) UpdateLevels(i, ColumnValue(spectrum[kFirstBin + i * BinStep]), stepsAtLeastOne);
   const QRect changed =
-      drawnValid_ && LookNow(X, Y) == drawnLook_ && CanRedrawMoved(drawnLook_) ? RedrawMoved() : DrawWhole(X, Y);
+      drawnValid_ && LookNow(x, y) == drawnLook_ && CanRedrawMoved(drawnLook_) ? RedrawMoved() : DrawWhole(x, y);
   if (!changed.isEmpty()) repaint_.Request(changed);
   drawnOnce_ = true;
   return changed;
 }
 
-TSpectrumView::TLook TSpectrumView::LookNow(int X, int Y) const {
-  return {X,         Y,        frame_.width(), frame_.height(), BackColor.rgb(), BarColor.rgb(), PeakColor.rgb(),
+TSpectrumView::TLook TSpectrumView::LookNow(int x, int y) const {
+  return {x,         y,        frame_.width(), frame_.height(), BackColor.rgb(), BarColor.rgb(), PeakColor.rgb(),
           DrawStyle, BarWidth, ShowPeaks};
 }
 
 // Each column keeps to a strip of its own only while bars have no negative
 // width; only a cleared frame without a background is the levels alone.
 bool TSpectrumView::CanRedrawMoved(const TLook& look) const {
-  return ClearFrame && !UseBackground && (look.style != 1 || look.barWidth >= 0);
+  return ClearFrame && !UseBackground && (look.Style != 1 || look.BarWidth >= 0);
 }
 
-QRect TSpectrumView::DrawWhole(int X, int Y) {
+QRect TSpectrumView::DrawWhole(int x, int y) {
   if (ClearFrame) {
     Fill(0, 0, frame_.width(), frame_.height(), BackColor);
     if (UseBackground && Background.isNull()) {
@@ -145,9 +145,9 @@ QRect TSpectrumView::DrawWhole(int X, int Y) {
     }
   }
   const std::int64_t H = frame_.height();
-  for (int i = 0; i < kColumns; ++i) DrawColumn(i, X, Y, H);
+  for (int i = 0; i < kColumns; ++i) DrawColumn(i, x, y, H);
 
-  drawnLook_ = LookNow(X, Y);
+  drawnLook_ = LookNow(x, y);
   drawnValid_ = CanRedrawMoved(drawnLook_);
   drawnPeaks_ = PeakLevels;
   drawnBars_ = BarLevels;
@@ -156,7 +156,7 @@ QRect TSpectrumView::DrawWhole(int X, int Y) {
   shownEnd_ = 0;
   for (int i = 0; i < kColumns; ++i) {
     const TStrip strip = StripOf(i);
-    if (strip.left >= frame_.width() || strip.left + strip.width <= 0 || strip.width <= 0) continue;
+    if (strip.Left >= frame_.width() || strip.Left + strip.Width <= 0 || strip.Width <= 0) continue;
     shownFirst_ = std::min(shownFirst_, i);
     shownEnd_ = i + 1;
   }
@@ -165,8 +165,8 @@ QRect TSpectrumView::DrawWhole(int X, int Y) {
 
 TSpectrumView::TStrip TSpectrumView::StripOf(int column) const {
   const TLook& look = drawnLook_;
-  if (look.style == 0) return {look.x + column, 1};
-  if (look.style == 1) return {look.x + std::int64_t(column) * (std::int64_t(look.barWidth) + 1), look.barWidth};
+  if (look.Style == 0) return {look.X + column, 1};
+  if (look.Style == 1) return {look.X + std::int64_t(column) * (std::int64_t(look.BarWidth) + 1), look.BarWidth};
   return {0, 0};  // no columns are drawn
 }
 
@@ -178,8 +178,8 @@ QRect TSpectrumView::RedrawMoved() {
     drawnPeaks_[i] = PeakLevels[i];
     drawnBars_[i] = BarLevels[i];
   }
-  if (change.left >= change.right || change.top >= change.bottom) return {};  // nothing moved
-  return QRect(int(change.left), int(change.top), int(change.right - change.left), int(change.bottom - change.top));
+  if (change.Left >= change.Right || change.Top >= change.Bottom) return {};  // nothing moved
+  return QRect(int(change.Left), int(change.Top), int(change.Right - change.Left), int(change.Bottom - change.Top));
 }
 
 // Turns the column as the last frame drew it into the column as DrawColumn
@@ -187,11 +187,11 @@ QRect TSpectrumView::RedrawMoved() {
 // top; a bar ends at row Y + H (lines) or just above it (bars).
 void TSpectrumView::RedrawColumn(int column, TChange& change) {
   const TLook& look = drawnLook_;
-  const std::int64_t base = look.y + look.height;
-  const bool lines = look.style == 0;
+  const std::int64_t base = look.Y + look.Height;
+  const bool lines = look.Style == 0;
   const auto [left, width] = StripOf(column);
-  const QColor back = QColor::fromRgb(look.back), bar = QColor::fromRgb(look.bar);
-  const QColor markColor = lines ? bar : QColor::fromRgb(look.peak);
+  const QColor back = QColor::fromRgb(look.Back), bar = QColor::fromRgb(look.Bar);
+  const QColor markColor = lines ? bar : QColor::fromRgb(look.Peak);
   // A bar of height B covers rows barTop(B) .. bottom - 1.
   const std::int64_t bottom = lines ? base + 1 : base;
   const auto barTop = [&](std::int64_t level) { return bottom - level; };
@@ -203,7 +203,7 @@ void TSpectrumView::RedrawColumn(int column, TChange& change) {
   };
   if (newBar < oldBar) FillRows(left, width, barTop(oldBar), barTop(newBar), back, change);
   if (newBar > oldBar) FillRows(left, width, barTop(newBar), barTop(oldBar), bar, change);
-  if (!look.showPeaks) return;
+  if (!look.ShowPeaks) return;
   // A mark inside the bar is covered by it.
   const std::int64_t oldMark = base - drawnPeaks_[column], newMark = base - PeakLevels[column];
   if (oldMark != newMark && !inNewBar(oldMark) && !cleared(oldMark))
@@ -218,7 +218,7 @@ void TSpectrumView::FillRows(std::int64_t left, std::int64_t width, std::int64_t
   const std::int64_t t = std::max<std::int64_t>(top, 0), b = std::min<std::int64_t>(bottom, frame_.height());
   if (l >= r || t >= b) return;
   Fill(l, t, r, b, color);
-  change = {std::min(change.left, l), std::min(change.top, t), std::max(change.right, r), std::max(change.bottom, b)};
+  change = {std::min(change.Left, l), std::min(change.Top, t), std::max(change.Right, r), std::max(change.Bottom, b)};
 }
 
 void TSpectrumView::paintEvent(QPaintEvent* event) {

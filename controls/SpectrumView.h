@@ -50,13 +50,13 @@ class TSpectrumView : public QWidget {
   std::array<std::int32_t, kColumns> PeakLevels{};
   std::array<std::int32_t, kColumns> BarLevels{};
 
-  // Draws Data into Frame(), the columns shifted by (X, Y), and has the widget
+  // Draws spectrum into Frame(), the columns shifted by (x, y), and has the widget
   // repaint what changed: the whole frame, or only the rectangle that changed
   // since the last frame, which is empty when nothing moved (see above).
   // Returns that rectangle. Allocates nothing unless the widget's size changed.
-  // Steps: how many of the VOX's steps this frame stands for; the levels fall
+  // steps: how many of the VOX's steps this frame stands for; the levels fall
   // as far as they would have over that many frames of the same data.
-  QRect Draw(const TFFTBlock& Data, int X, int Y, int Steps = 1);
+  QRect Draw(const TFFTBlock& spectrum, int x, int y, int steps = 1);
   // The next Draw draws the whole frame.
   void DrawWholeNext() { drawnValid_ = false; }
 
@@ -74,29 +74,29 @@ class TSpectrumView : public QWidget {
  private:
   // What a frame was drawn with besides the levels.
   struct TLook {
-    std::int64_t x = 0, y = 0;
-    int width = 0, height = 0;
-    QRgb back = 0, bar = 0, peak = 0;
-    std::int32_t style = 0, barWidth = 0;
-    bool showPeaks = false;
+    std::int64_t X = 0, Y = 0;
+    int Width = 0, Height = 0;
+    QRgb Back = 0, Bar = 0, Peak = 0;
+    std::int32_t Style = 0, BarWidth = 0;
+    bool ShowPeaks = false;
     bool operator==(const TLook&) const = default;
   };
   // The part of the frame that changed, in pixels, clipped to the frame.
   struct TChange {
-    std::int64_t left, top, right, bottom;
+    std::int64_t Left, Top, Right, Bottom;
   };
   // The columns of pixels a column is drawn in.
   struct TStrip {
-    std::int64_t left, width;
+    std::int64_t Left, Width;
   };
 
   void FitFrame();
   void UpdateLevels(int column, std::int32_t value, std::int32_t steps);
-  void DrawColumn(int column, std::int64_t X, std::int64_t Y, std::int64_t H);
-  TLook LookNow(int X, int Y) const;
+  void DrawColumn(int column, std::int64_t x, std::int64_t y, std::int64_t h);
+  TLook LookNow(int x, int y) const;
   // Whether the columns can be redrawn one by one over the last frame.
   bool CanRedrawMoved(const TLook& look) const;
-  QRect DrawWhole(int X, int Y);
+  QRect DrawWhole(int x, int y);
   QRect RedrawMoved();
   void RedrawColumn(int column, TChange& change);
   TStrip StripOf(int column) const;

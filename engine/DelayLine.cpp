@@ -43,11 +43,11 @@ void TDelayLine::NoteCaptured(std::uint64_t written, std::int64_t nowNs, std::in
   pace_[paceNext_] = {nowNs, double(nowNs) - double(written) * kNsPerSecond / kSampleRate};
   paceNext_ = (paceNext_ + 1) % kPaceEntries;
   paceCount_ = std::min(paceCount_ + 1, kPaceEntries);
-  double sampleZeroNs = pace_[(paceNext_ + kPaceEntries - 1) % kPaceEntries].sampleZeroNs;
+  double sampleZeroNs = pace_[(paceNext_ + kPaceEntries - 1) % kPaceEntries].SampleZeroNs;
   for (std::size_t i = 0; i < paceCount_; ++i) {
     const TPace& entry = pace_[(paceNext_ + kPaceEntries - 1 - i) % kPaceEntries];
-    if (nowNs - entry.ns > kPaceWindowNs) break;
-    sampleZeroNs = std::min(sampleZeroNs, entry.sampleZeroNs);
+    if (nowNs - entry.Ns > kPaceWindowNs) break;
+    sampleZeroNs = std::min(sampleZeroNs, entry.SampleZeroNs);
   }
   const auto came = std::int64_t(sampleZeroNs + double(written) * kNsPerSecond / kSampleRate);
 
@@ -64,9 +64,9 @@ bool TDelayLine::LatestCapture(TCapture& capture) const noexcept {
   for (int i = 0; i < kCaptureReadTries; ++i) {
     const std::uint32_t before = captureSequence_.load(std::memory_order_acquire);
     if (before & 1) continue;
-    capture.written = captureWritten_.load(std::memory_order_relaxed);
-    capture.ns = captureNs_.load(std::memory_order_relaxed);
-    capture.latencyNs = captureLatencyNs_.load(std::memory_order_relaxed);
+    capture.Written = captureWritten_.load(std::memory_order_relaxed);
+    capture.Ns = captureNs_.load(std::memory_order_relaxed);
+    capture.LatencyNs = captureLatencyNs_.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (captureSequence_.load(std::memory_order_relaxed) == before) return before != 0;
   }
@@ -99,8 +99,8 @@ void TDelayLine::Fill(float* out, std::size_t count, std::int64_t, std::int64_t 
   // capture was at the input `latency` before it came, and comes `age`
   // samples before the block is heard.
   const double lead = leadMs_.load(std::memory_order_relaxed) * kSampleRate / 1000;
-  const double age = double(playoutNs - capture.ns + capture.latencyNs) * kSampleRate / kNsPerSecond;
-  const double newest = double(capture.written) - 1;
+  const double age = double(playoutNs - capture.Ns + capture.LatencyNs) * kSampleRate / kNsPerSecond;
+  const double newest = double(capture.Written) - 1;
   // A lead shorter than the streams' latencies: as short as they allow.
   const double target = std::min(newest + age - lead, newest + 1 - double(count) - kCaptureHeadroom);
   const double measured = target - position_;

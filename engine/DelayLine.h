@@ -114,9 +114,9 @@ class TDelayLine {
 
  private:
   struct TCapture {
-    std::uint64_t written = 0;
-    std::int64_t ns = 0;
-    std::int64_t latencyNs = 0;
+    std::uint64_t Written = 0;
+    std::int64_t Ns = 0;
+    std::int64_t LatencyNs = 0;
   };
   bool LatestCapture(TCapture& capture) const noexcept;
   // Copies input samples [first, first + count), silence where the ring has
@@ -142,8 +142,8 @@ class TDelayLine {
   // The capture's thread's own: its recent hand-overs, each as when it was
   // and when it puts sample 0.
   struct TPace {
-    std::int64_t ns;
-    double sampleZeroNs;
+    std::int64_t Ns;
+    double SampleZeroNs;
   };
   std::array<TPace, kPaceEntries> pace_{};
   std::size_t paceCount_ = 0;

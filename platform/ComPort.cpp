@@ -17,7 +17,7 @@ namespace {
 
 // A pseudo-terminal or similar device has no modem lines and answers ENOTTY or
 // EINVAL; there is nothing to set up on it, so that is no reason to refuse it.
-bool HasNoModemLines(int Error) { return Error == ENOTTY || Error == EINVAL; }
+bool HasNoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
 }  // namespace
 
@@ -25,47 +25,47 @@ TComPort::TComPort() = default;
 
 TComPort::~TComPort() { Close(); }
 
-void TComPort::SetPort(std::string Port) {
-  const bool reopen = Connected() && !SameSerialPort(Port, port_, deviceFolder_);
+void TComPort::SetPort(std::string port) {
+  const bool reopen = Connected() && !SameSerialPort(port, port_, deviceFolder_);
   if (reopen) Close();
-  port_ = std::move(Port);
+  port_ = std::move(port);
   if (reopen) Open();
 }
 
-void TComPort::SetBaudRate(TBaudRate Rate) {
-  baudRate_ = Rate;
+void TComPort::SetBaudRate(TBaudRate rate) {
+  baudRate_ = rate;
   if (Connected()) ApplyLineSettings();
 }
 
-void TComPort::SetDataBits(TDataBits Bits) {
-  dataBits_ = Bits;
+void TComPort::SetDataBits(TDataBits bits) {
+  dataBits_ = bits;
   if (Connected()) ApplyLineSettings();
 }
 
-void TComPort::SetStopBits(TStopBits Bits) {
-  stopBits_ = Bits;
+void TComPort::SetStopBits(TStopBits bits) {
+  stopBits_ = bits;
   if (Connected()) ApplyLineSettings();
 }
 
-void TComPort::SetParity(TParityBits Parity) {
-  parity_ = Parity;
+void TComPort::SetParity(TParityBits parity) {
+  parity_ = parity;
   if (Connected()) ApplyLineSettings();
 }
 
-void TComPort::SetDTRControl(TDTRFlowControl Control) {
-  const bool changed = Control != dTRControl_;
-  dTRControl_ = Control;
+void TComPort::SetDTRControl(TDTRFlowControl control) {
+  const bool changed = control != dTRControl_;
+  dTRControl_ = control;
   if (Connected() && changed) ApplyLineControl(true, false);
 }
 
-void TComPort::SetRTSControl(TRTSFlowControl Control) {
+void TComPort::SetRTSControl(TRTSFlowControl control) {
   const TRTSFlowControl oldRTS = rTSControl_;
-  rTSControl_ = Control;
+  rTSControl_ = control;
   if (Connected()) ApplyToOpenPort(oldRTS);
 }
 
-void TComPort::SetXonXoff(bool OnOff) {
-  xonXoff_ = OnOff;
+void TComPort::SetXonXoff(bool onOff) {
+  xonXoff_ = onOff;
   if (Connected()) ApplyLineSettings();
 }
 
@@ -75,14 +75,14 @@ TFlowControl TComPort::FlowControl() const {
   return TFlowControl::fcCustom;
 }
 
-void TComPort::SetFlowControl(TFlowControl Flow) {
+void TComPort::SetFlowControl(TFlowControl flow) {
   const TRTSFlowControl oldRTS = rTSControl_;
-  StoreFlowControl(Flow);
+  StoreFlowControl(flow);
   if (Connected()) ApplyToOpenPort(oldRTS);
 }
 
-void TComPort::StoreFlowControl(TFlowControl Flow) {
-  switch (Flow) {
+void TComPort::StoreFlowControl(TFlowControl flow) {
+  switch (flow) {
     case TFlowControl::fcHardware:
       xonXoff_ = false;
       rTSControl_ = TRTSFlowControl::rtsHandshake;
@@ -103,17 +103,17 @@ TComPort::TSettings TComPort::Settings() const {
   return {port_, baudRate_, dataBits_, stopBits_, parity_, FlowControl()};
 }
 
-void TComPort::ApplySettings(const TSettings& Settings) {
+void TComPort::ApplySettings(const TSettings& settings) {
   // The names resolve ignoring case, so "TTYUSB0" and "ttyUSB0" are the same port.
-  const bool reopen = Connected() && !SameSerialPort(Settings.Port, port_, deviceFolder_);
+  const bool reopen = Connected() && !SameSerialPort(settings.Port, port_, deviceFolder_);
   if (reopen) Close();
   const TRTSFlowControl oldRTS = rTSControl_;
-  port_ = Settings.Port;
-  baudRate_ = Settings.BaudRate;
-  dataBits_ = Settings.DataBits;
-  stopBits_ = Settings.StopBits;
-  parity_ = Settings.Parity;
-  StoreFlowControl(Settings.FlowControl);
+  port_ = settings.Port;
+  baudRate_ = settings.BaudRate;
+  dataBits_ = settings.DataBits;
+  stopBits_ = settings.StopBits;
+  parity_ = settings.Parity;
+  StoreFlowControl(settings.FlowControl);
   if (reopen)
     Open();
   else if (Connected())
@@ -121,9 +121,9 @@ void TComPort::ApplySettings(const TSettings& Settings) {
 }
 
 // The stored settings onto the open port; RTS follows its control only when that changed.
-void TComPort::ApplyToOpenPort(TRTSFlowControl OldRTS) {
+void TComPort::ApplyToOpenPort(TRTSFlowControl oldRts) {
   ApplyLineSettings();
-  if (rTSControl_ != OldRTS) ApplyLineControl(false, true);
+  if (rTSControl_ != oldRts) ApplyLineControl(false, true);
 }
 
 void TComPort::Open() {
@@ -155,10 +155,10 @@ void TComPort::Open() {
   toldFailure_.clear();
 }
 
-void TComPort::TellOpenFailure(const std::string& Text) const {
-  if (Text == toldFailure_) return;
-  toldFailure_ = Text;
-  std::fprintf(stderr, "TALMO: %s\n", Text.c_str());
+void TComPort::TellOpenFailure(const std::string& text) const {
+  if (text == toldFailure_) return;
+  toldFailure_ = text;
+  std::fprintf(stderr, "TALMO: %s\n", text.c_str());
 }
 
 void TComPort::Close() {
@@ -168,28 +168,28 @@ void TComPort::Close() {
   devicePath_.clear();
 }
 
-void TComPort::SetHangUpOnClose(bool OnOff) {
-  hangUpOnClose_ = OnOff;
+void TComPort::SetHangUpOnClose(bool onOff) {
+  hangUpOnClose_ = onOff;
   if (Connected()) ApplyLineSettings();
 }
 
-void TComPort::SetDTR(bool OnOff) { ChangeLines(TIOCM_DTR, OnOff); }
+void TComPort::SetDTR(bool onOff) { ChangeLines(TIOCM_DTR, onOff); }
 
-void TComPort::SetRTS(bool OnOff) { ChangeLines(TIOCM_RTS, OnOff); }
+void TComPort::SetRTS(bool onOff) { ChangeLines(TIOCM_RTS, onOff); }
 
 // Called on the sound tick: nothing is allocated unless the system refuses.
-void TComPort::ChangeLines(int Lines, bool OnOff) {
-  if (::ioctl(fd_, OnOff ? TIOCMBIS : TIOCMBIC, &Lines) != 0)
-    FailLineChange(Lines == TIOCM_DTR ? "set DTR" : Lines == TIOCM_RTS ? "set RTS" : "set DTR and RTS", errno);
+void TComPort::ChangeLines(int lines, bool onOff) {
+  if (::ioctl(fd_, onOff ? TIOCMBIS : TIOCMBIC, &lines) != 0)
+    FailLineChange(lines == TIOCM_DTR ? "set DTR" : lines == TIOCM_RTS ? "set RTS" : "set DTR and RTS", errno);
 }
 
-void TComPort::SetLines(TModemLines Lines) {
+void TComPort::SetLines(TModemLines lines) {
   int bits = 0;
   if (::ioctl(fd_, TIOCMGET, &bits) != 0) FailLineChange("read DTR and RTS", errno);
   // The other modem bits stay as they are: on a UART, OUT2 gates the interrupts.
   bits &= ~(TIOCM_DTR | TIOCM_RTS);
-  if (Lines.DTR) bits |= TIOCM_DTR;
-  if (Lines.RTS) bits |= TIOCM_RTS;
+  if (lines.DTR) bits |= TIOCM_DTR;
+  if (lines.RTS) bits |= TIOCM_RTS;
   if (::ioctl(fd_, TIOCMSET, &bits) != 0) FailLineChange("set DTR and RTS", errno);
 }
 
@@ -199,11 +199,11 @@ TModemLines TComPort::Lines() const {
   return {(bits & TIOCM_DTR) != 0, (bits & TIOCM_RTS) != 0};
 }
 
-[[noreturn]] void TComPort::FailLineChange(const char* What, int Error) const {
+[[noreturn]] void TComPort::FailLineChange(const char* what, int error) const {
   const std::string& path = devicePath_.empty() ? port_ : devicePath_;
-  throw EComPort(std::string("Cannot ") + What + " on " + path + ": " + std::strerror(Error) + " (error " +
-                     std::to_string(Error) + ")",
-                 Error);
+  throw EComPort(std::string("Cannot ") + what + " on " + path + ": " + std::strerror(error) + " (error " +
+                     std::to_string(error) + ")",
+                 error);
 }
 
 // A device without modem lines opens all the same, as with DTR and RTS control.
@@ -239,14 +239,14 @@ void TComPort::ApplyLineSettings() {
   throw EComPort("Serial port " + port_ + " cannot be set up: " + std::strerror(error), error);
 }
 
-void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
+void TComPort::ApplyLineControl(bool dtrChanged, bool rtsChanged) {
   const bool dtrHigh = openLines_ ? openLines_->DTR : dTRControl_ != TDTRFlowControl::dtrDisable;
   const bool rtsHigh = openLines_ ? openLines_->RTS : rTSControl_ == TRTSFlowControl::rtsEnable;
   int raise = 0;
   int drop = 0;
-  if (DTRChanged) (dtrHigh ? raise : drop) |= TIOCM_DTR;
+  if (dtrChanged) (dtrHigh ? raise : drop) |= TIOCM_DTR;
   // With RTS handshake the driver drives RTS itself.
-  if (RTSChanged && rTSControl_ != TRTSFlowControl::rtsHandshake) (rtsHigh ? raise : drop) |= TIOCM_RTS;
+  if (rtsChanged && rTSControl_ != TRTSFlowControl::rtsHandshake) (rtsHigh ? raise : drop) |= TIOCM_RTS;
   for (auto [lines, request] : {std::pair{drop, TIOCMBIC}, std::pair{raise, TIOCMBIS}}) {
     if (lines == 0 || ::ioctl(fd_, request, &lines) == 0 || HasNoModemLines(errno)) continue;
     const int error = errno;
@@ -254,10 +254,10 @@ void TComPort::ApplyLineControl(bool DTRChanged, bool RTSChanged) {
   }
 }
 
-[[noreturn]] void TComPort::FailOpen(const std::string& What, int Error) {
+[[noreturn]] void TComPort::FailOpen(const std::string& what, int error) {
   Close();
-  std::string text = "serial port " + port_ + ": " + What + ": " + std::strerror(Error);
-  if (Error == EACCES || Error == EPERM) text += "\nTALMO: to use serial ports, the user must be in the dialout group";
+  std::string text = "serial port " + port_ + ": " + what + ": " + std::strerror(error);
+  if (error == EACCES || error == EPERM) text += "\nTALMO: to use serial ports, the user must be in the dialout group";
   TellOpenFailure(text);
-  throw EComPort("Serial port " + port_ + " not available: " + What + ": " + std::strerror(Error), Error);
+  throw EComPort("Serial port " + port_ + " not available: " + what + ": " + std::strerror(error), error);
 }

@@ -12,18 +12,18 @@
 namespace {
 
 template <typename Enum>
-Enum SelectedValue(const QComboBox* List) {
-  return static_cast<Enum>(List->currentData().toInt());
+Enum SelectedValue(const QComboBox* list) {
+  return static_cast<Enum>(list->currentData().toInt());
 }
 
 // Adds the items (text and value); Only items whose value passes Offer are listed,
 // but the current value always is, so the list can open on it.
 template <typename Enum, size_t N>
-void FillList(QComboBox* List, const std::pair<Enum, const char*> (&Items)[N], Enum Current,
-              bool (*Offer)(Enum) = nullptr) {
-  for (const auto& [value, text] : Items)
-    if (!Offer || Offer(value) || value == Current) List->addItem(text, static_cast<int>(value));
-  List->setCurrentIndex(List->findData(static_cast<int>(Current)));
+void FillList(QComboBox* list, const std::pair<Enum, const char*> (&items)[N], Enum current,
+              bool (*offer)(Enum) = nullptr) {
+  for (const auto& [value, text] : items)
+    if (!offer || offer(value) || value == current) list->addItem(text, static_cast<int>(value));
+  list->setCurrentIndex(list->findData(static_cast<int>(current)));
 }
 
 constexpr std::pair<TDataBits, const char*> kDataBits[] = {
@@ -40,40 +40,40 @@ constexpr std::pair<TFlowControl, const char*> kFlowControl[] = {{TFlowControl::
                                                                  {TFlowControl::fcNone, "None"},
                                                                  {TFlowControl::fcCustom, "Custom"}};
 
-void FillBaudRates(QComboBox* List, TBaudRate Current) {
+void FillBaudRates(QComboBox* list, TBaudRate current) {
   // A custom rate has no number to choose; it is listed only to show the current value.
   for (size_t i = 0; i < kBaudRateValues.size(); ++i) {
     const auto rate = static_cast<TBaudRate>(i);
-    if (rate == TBaudRate::brCustom && rate != Current) continue;
-    List->addItem(rate == TBaudRate::brCustom ? QString("Custom") : QString::number(kBaudRateValues[i]),
+    if (rate == TBaudRate::brCustom && rate != current) continue;
+    list->addItem(rate == TBaudRate::brCustom ? QString("Custom") : QString::number(kBaudRateValues[i]),
                   static_cast<int>(rate));
   }
-  List->setCurrentIndex(List->findData(static_cast<int>(Current)));
+  list->setCurrentIndex(list->findData(static_cast<int>(current)));
 }
 
-void FillPorts(QComboBox* List, const std::string& Current, const std::vector<std::string>& PortNames) {
+void FillPorts(QComboBox* list, const std::string& current, const std::vector<std::string>& portNames) {
   // The exact name wins over one that differs only in case.
-  int selected = PortNameIndex(PortNames, Current);
-  for (const std::string& name : PortNames) List->addItem(QString::fromStdString(name));
+  int selected = PortNameIndex(portNames, current);
+  for (const std::string& name : portNames) list->addItem(QString::fromStdString(name));
   if (selected < 0) {
-    List->insertItem(0, QString::fromStdString(Current));
+    list->insertItem(0, QString::fromStdString(current));
     selected = 0;
   }
-  List->setCurrentIndex(selected);
+  list->setCurrentIndex(selected);
 }
 
 }  // namespace
 
-TComSetupDialog::TComSetupDialog(const TComPort::TSettings& Current, const std::vector<std::string>& PortNames,
-                                 QWidget* Parent)
-    : QDialog(Parent) {
+TComSetupDialog::TComSetupDialog(const TComPort::TSettings& current, const std::vector<std::string>& portNames,
+                                 QWidget* parent)
+    : QDialog(parent) {
   setWindowTitle("Setup");
   setModal(true);
-  CreateLists(Current, PortNames);
+  CreateLists(current, portNames);
   CreateButtons();
 }
 
-void TComSetupDialog::CreateLists(const TComPort::TSettings& Current, const std::vector<std::string>& PortNames) {
+void TComSetupDialog::CreateLists(const TComPort::TSettings& current, const std::vector<std::string>& portNames) {
   auto* group = new QGroupBox(" Settings ", this);
   auto* form = new QFormLayout(group);
   auto addList = [&](const char* label) {
@@ -97,15 +97,15 @@ void TComSetupDialog::CreateLists(const TComPort::TSettings& Current, const std:
   port_->setMinimumContentsLength(20);
   QObject::connect(port_, &QComboBox::currentTextChanged, port_,
                    [this](const QString& text) { port_->setToolTip(text); });
-  FillPorts(port_, Current.Port, PortNames);
+  FillPorts(port_, current.Port, portNames);
   port_->setToolTip(port_->currentText());
-  FillBaudRates(baudRate_, Current.BaudRate);
-  FillList(dataBits_, kDataBits, Current.DataBits);
-  FillList(stopBits_, kStopBits, Current.StopBits);
-  FillList(parity_, kParity, Current.Parity);
+  FillBaudRates(baudRate_, current.BaudRate);
+  FillList(dataBits_, kDataBits, current.DataBits);
+  FillList(stopBits_, kStopBits, current.StopBits);
+  FillList(parity_, kParity, current.Parity);
   // Custom stands for a mix the dialog cannot make; it is shown only when in use.
   FillList(
-      flowControl_, kFlowControl, Current.FlowControl,
+      flowControl_, kFlowControl, current.FlowControl,
       +[](TFlowControl flow) { return flow != TFlowControl::fcCustom; });
 
   auto* layout = new QVBoxLayout(this);
@@ -131,12 +131,12 @@ TComPort::TSettings TComSetupDialog::Choices() const {
           SelectedValue<TParityBits>(parity_), SelectedValue<TFlowControl>(flowControl_)};
 }
 
-void ShowComSetupDialog(TComPort& Port, QWidget* Parent) {
-  ShowComSetupDialog(Port, Parent, EnumerateSerialPorts(), [](TComSetupDialog& dialog) { return dialog.exec(); });
+void ShowComSetupDialog(TComPort& port, QWidget* parent) {
+  ShowComSetupDialog(port, parent, EnumerateSerialPorts(), [](TComSetupDialog& dialog) { return dialog.exec(); });
 }
 
-void ShowComSetupDialog(TComPort& Port, QWidget* Parent, const std::vector<std::string>& PortNames,
-                        const TComSetupRunner& Run) {
-  TComSetupDialog dialog(Port.Settings(), PortNames, Parent);
-  if (Run(dialog) == QDialog::Accepted) Port.ApplySettings(dialog.Choices());
+void ShowComSetupDialog(TComPort& port, QWidget* parent, const std::vector<std::string>& portNames,
+                        const TComSetupRunner& run) {
+  TComSetupDialog dialog(port.Settings(), portNames, parent);
+  if (run(dialog) == QDialog::Accepted) port.ApplySettings(dialog.Choices());
 }

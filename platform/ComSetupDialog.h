@@ -19,8 +19,8 @@ class TComSetupDialog : public QDialog {
  public:
   // PortNames are the ports to offer; the current name is added when it is not
   // among them, so the list always opens on it.
-  TComSetupDialog(const TComPort::TSettings& Current, const std::vector<std::string>& PortNames,
-                  QWidget* Parent = nullptr);
+  TComSetupDialog(const TComPort::TSettings& current, const std::vector<std::string>& portNames,
+                  QWidget* parent = nullptr);
 
   TComPort::TSettings Choices() const;
 
@@ -34,7 +34,7 @@ class TComSetupDialog : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
 
  private:
-  void CreateLists(const TComPort::TSettings& Current, const std::vector<std::string>& PortNames);
+  void CreateLists(const TComPort::TSettings& current, const std::vector<std::string>& portNames);
   void CreateButtons();
 
   QComboBox* port_ = nullptr;
@@ -53,6 +53,6 @@ using TComSetupRunner = std::function<int(TComSetupDialog&)>;
 
 // Opens the dialog for Port, offering the ports the system reports. On "OK" the
 // choices go to Port.ApplySettings; its errors are passed on to the caller.
-void ShowComSetupDialog(TComPort& Port, QWidget* Parent);
-void ShowComSetupDialog(TComPort& Port, QWidget* Parent, const std::vector<std::string>& PortNames,
-                        const TComSetupRunner& Run);
+void ShowComSetupDialog(TComPort& port, QWidget* parent);
+void ShowComSetupDialog(TComPort& port, QWidget* parent, const std::vector<std::string>& portNames,
+                        const TComSetupRunner& run);

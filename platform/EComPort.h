@@ -8,7 +8,7 @@
 class EComPort : public std::runtime_error {
  public:
   // Code is the system error number behind the failure (errno), 0 when there is none.
-  EComPort(const std::string& Message, int Code) : std::runtime_error(Message), code_(Code) {}
+  EComPort(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
   int Code() const { return code_; }
 
  private:

@@ -12,10 +12,10 @@
 namespace {
 
 struct GuardState {
-  std::atomic<bool> armed{false};
-  std::atomic<bool> running{false};
-  std::thread::id owner;
-  bool hooked = false;
+  std::atomic<bool> Armed{false};
+  std::atomic<bool> Running{false};
+  std::thread::id Owner;
+  bool Hooked = false;
 };
 
 GuardState& State() {
@@ -27,8 +27,8 @@ void RunTeardownOnExit() {
   GuardState& state = State();
   // Another thread's exit() cannot safely touch the window's objects: the
   // program's own thread may be using them right now.
-  if (!state.armed.load() || std::this_thread::get_id() != state.owner) return;
-  state.running = true;
+  if (!state.Armed.load() || std::this_thread::get_id() != state.Owner) return;
+  state.Running = true;
   try {
     TProcess::RunTeardown();
   } catch (const std::exception& error) {
@@ -36,27 +36,27 @@ void RunTeardownOnExit() {
   } catch (...) {
     std::fprintf(stderr, "Unknown error while ending\n");
   }
-  state.running = false;
+  state.Running = false;
 }
 
 }  // namespace
 
 TExitGuard::TExitGuard() {
   GuardState& state = State();
-  if (state.armed.load()) throw std::logic_error("only one exit guard may exist at a time");
-  state.owner = std::this_thread::get_id();
+  if (state.Armed.load()) throw std::logic_error("only one exit guard may exist at a time");
+  state.Owner = std::this_thread::get_id();
   // The process state must outlive the hook: statics are destroyed in the reverse
   // order of their creation, interleaved with the hooks, so create it first.
   TProcess::TeardownDone();
   // Hooks cannot be removed again, so they are added once and disarmed instead.
-  if (!state.hooked) {
+  if (!state.Hooked) {
     std::atexit(RunTeardownOnExit);
     std::at_quick_exit(RunTeardownOnExit);
-    state.hooked = true;
+    state.Hooked = true;
   }
-  state.armed = true;
+  state.Armed = true;
 }
 
-TExitGuard::~TExitGuard() { State().armed = false; }
+TExitGuard::~TExitGuard() { State().Armed = false; }
 
-bool TExitGuard::Running() { return State().running.load(); }
+bool TExitGuard::Running() { return State().Running.load(); }

@@ -16,7 +16,7 @@ namespace {
 // Closes a descriptor when it leaves scope.
 class TFileDescriptor {
  public:
-  explicit TFileDescriptor(int Fd) : fd_(Fd) {}
+  explicit TFileDescriptor(int fd) : fd_(fd) {}
   ~TFileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -28,28 +28,28 @@ class TFileDescriptor {
   int fd_;
 };
 
-bool WriteAll(int Fd, std::string_view Data) {
-  while (!Data.empty()) {
-    const ssize_t Written = ::write(Fd, Data.data(), Data.size());
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t Written = ::write(fd, data.data(), data.size());
     if (Written < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    Data.remove_prefix(static_cast<std::size_t>(Written));
+    data.remove_prefix(static_cast<std::size_t>(Written));
   }
   return true;
 }
 
-std::string FolderOf(const std::string& Path) {
-  const auto Slash = Path.rfind('/');
+std::string FolderOf(const std::string& path) {
+  const auto Slash = path.rfind('/');
   if (Slash == std::string::npos) return ".";
   if (Slash == 0) return "/";
-  return Path.substr(0, Slash);
+  return path.substr(0, Slash);
 }
 
-std::string NameOf(const std::string& Path) {
-  const auto Slash = Path.rfind('/');
-  return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+std::string NameOf(const std::string& path) {
+  const auto Slash = path.rfind('/');
+  return Slash == std::string::npos ? path : path.substr(Slash + 1);
 }
 
 // As many links as the system itself follows in one path (SYMLOOP_MAX).
@@ -59,8 +59,8 @@ constexpr int kMaxLinkHops = 40;
 // every link survives, or the path itself when it is no link. A relative link
 // counts from the folder the link is in; a link to a file that does not exist
 // yet names the file to create. Empty for a loop or an unreadable link.
-std::string ResolvedTarget(const std::string& Path) {
-  std::string Current = Path;
+std::string ResolvedTarget(const std::string& path) {
+  std::string Current = path;
   for (int Hop = 0; Hop <= kMaxLinkHops; ++Hop) {
     struct stat Info {};
     if (::lstat(Current.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode)) return Current;
@@ -73,33 +73,33 @@ std::string ResolvedTarget(const std::string& Path) {
   return {};
 }
 
-std::string TemporaryPrefix(const std::string& Target) { return Target + ".tmp"; }
+std::string TemporaryPrefix(const std::string& target) { return target + ".tmp"; }
 
-bool IsDecimal(std::string_view Text) {
-  return !Text.empty() && Text.find_first_not_of("0123456789") == std::string_view::npos;
+bool IsDecimal(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Entry is a name CreateTemporaryFile gives for the file named Name:
 // Name + ".tmp" + process id + "-" + counter.
-bool IsTemporaryNameOf(std::string_view Entry, const std::string& Name) {
-  const std::string Prefix = TemporaryPrefix(Name);
-  if (!Entry.starts_with(Prefix)) return false;
-  Entry.remove_prefix(Prefix.size());
-  const std::size_t Dash = Entry.find('-');
-  return Dash != std::string_view::npos && IsDecimal(Entry.substr(0, Dash)) && IsDecimal(Entry.substr(Dash + 1));
+bool IsTemporaryNameOf(std::string_view entry, const std::string& name) {
+  const std::string Prefix = TemporaryPrefix(name);
+  if (!entry.starts_with(Prefix)) return false;
+  entry.remove_prefix(Prefix.size());
+  const std::size_t Dash = entry.find('-');
+  return Dash != std::string_view::npos && IsDecimal(entry.substr(0, Dash)) && IsDecimal(entry.substr(Dash + 1));
 }
 
-bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Creates a fresh temporary file next to Target and holds a lock on it until
 // the descriptor is closed, which tells RemoveLeftovers that its writer is
 // still at work; -1 on failure.
-int CreateTemporaryFile(const std::string& Target, std::string& TempPath) {
+int CreateTemporaryFile(const std::string& target, std::string& tempPath) {
   static std::atomic<unsigned> Counter{0};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = TemporaryPrefix(Target) + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
+    tempPath = TemporaryPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(Counter++);
     // 0666 lets the umask decide a new file's permissions, as for any new file.
-    const int Fd = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int Fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (Fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -119,9 +119,9 @@ int CreateTemporaryFile(const std::string& Target, std::string& TempPath) {
 // Removes the temporary files that writers killed part way left next to
 // Target. Only names of Target's own pattern that are regular files and that
 // no writer holds locked go; a failure leaves the file for the next time.
-void RemoveLeftovers(const std::string& Target) {
-  const std::string Folder = FolderOf(Target);
-  const std::string Name = NameOf(Target);
+void RemoveLeftovers(const std::string& target) {
+  const std::string Folder = FolderOf(target);
+  const std::string Name = NameOf(target);
   DIR* Listing = ::opendir(Folder.c_str());
   if (Listing == nullptr) return;
   while (const dirent* Entry = ::readdir(Listing)) {
@@ -143,15 +143,15 @@ void RemoveLeftovers(const std::string& Target) {
 // read-only would be replaced all the same. Root passes every permission
 // check, so for root the mode bits decide: a file with no write bit at all is
 // read-only for everyone, as the Windows profile functions treat it.
-bool MayWriteFile(const std::string& Target, const struct stat& Info) {
-  if (::geteuid() == 0) return (Info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-  return ::faccessat(AT_FDCWD, Target.c_str(), W_OK, AT_EACCESS) == 0;
+bool MayWriteFile(const std::string& target, const struct stat& info) {
+  if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-void FlushFolder(const std::string& Folder) {
+void FlushFolder(const std::string& folder) {
   // Makes the rename itself durable; a failure leaves a correct file, so it is
   // not reported.
-  const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Fd < 0) return;
   ::fsync(Fd);
   ::close(Fd);
@@ -159,10 +159,10 @@ void FlushFolder(const std::string& Folder) {
 
 }  // namespace
 
-TReadResult ReadFileContents(const std::string& Path, std::string& Contents) {
-  Contents.clear();
+TReadResult ReadFileContents(const std::string& path, std::string& contents) {
+  contents.clear();
   // O_NONBLOCK: a FIFO put where the file should be must not hang the reader.
-  TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  TFileDescriptor File(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (File.Get() < 0) {
     return (errno == ENOENT) ? TReadResult::Missing : TReadResult::Failed;
   }
@@ -173,17 +173,17 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents) {
     const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
     if (Got < 0) {
       if (errno == EINTR) continue;
-      Contents.clear();
+      contents.clear();
       return TReadResult::Failed;
     }
     if (Got == 0) break;
-    Contents.append(Buffer, static_cast<std::size_t>(Got));
+    contents.append(Buffer, static_cast<std::size_t>(Got));
   }
   return TReadResult::Read;
 }
 
-bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents, std::optional<unsigned> Permissions) {
-  const std::string Target = ResolvedTarget(Path);
+bool ReplaceFileAtomically(const std::string& path, std::string_view contents, std::optional<unsigned> permissions) {
+  const std::string Target = ResolvedTarget(path);
   if (Target.empty()) return false;
   struct stat Old {};
   const bool HadOld = ::stat(Target.c_str(), &Old) == 0;
@@ -202,11 +202,11 @@ bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents, s
     }
   }
   // Before the contents, so that a secret is never readable by others, not even for a moment.
-  if (Permissions)
-    Ok = ::fchmod(Temp.Get(), *Permissions & 07777) == 0;
+  if (permissions)
+    Ok = ::fchmod(Temp.Get(), *permissions & 07777) == 0;
   else if (HadOld)
     Ok = ::fchmod(Temp.Get(), Old.st_mode & 07777) == 0;
-  Ok = Ok && WriteAll(Temp.Get(), Contents);
+  Ok = Ok && WriteAll(Temp.Get(), contents);
   Ok = Ok && ::fsync(Temp.Get()) == 0;
   // The lock stays until the rename is done, so no clean-up takes the file.
   Ok = Ok && ::rename(TempPath.c_str(), Target.c_str()) == 0;

@@ -9,7 +9,7 @@ enum class TReadResult { Read, Missing, Failed };
 
 // Reads the whole regular file at Path into Contents. Missing: the file (or a
 // folder on its path) does not exist. Failed: anything else, a folder included.
-TReadResult ReadFileContents(const std::string& Path, std::string& Contents);
+TReadResult ReadFileContents(const std::string& path, std::string& contents);
 
 // Replaces the file at Path by Contents so that a crash, a kill or a full disk
 // leaves either the old or the new file, never a torn one: writes a temporary
@@ -28,5 +28,5 @@ TReadResult ReadFileContents(const std::string& Path, std::string& Contents);
 // read-only or the link chain loops. Permissions, when given, are the new
 // file's permission bits in place of the old file's (0600 for a file that
 // holds a secret); they are set before the contents are written.
-bool ReplaceFileAtomically(const std::string& Path, std::string_view Contents,
-                           std::optional<unsigned> Permissions = std::nullopt);
+bool ReplaceFileAtomically(const std::string& path, std::string_view contents,
+                           std::optional<unsigned> permissions = std::nullopt);

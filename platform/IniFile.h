@@ -42,11 +42,11 @@ class TIniFile {
   // A value arrives in a buffer of 2048 characters, one of them the terminator.
   static constexpr std::size_t kMaxValueLength = 2047;
 
-  explicit TIniFile(std::string FileName);
+  explicit TIniFile(std::string fileName);
 
-  // The value of Ident in Section, or Default when the file cannot be read or
+  // The value of ident in section, or fallback when the file cannot be read or
   // holds no such key. The file is read afresh on every call.
-  std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) const;
+  std::string ReadString(std::string_view section, std::string_view ident, std::string_view fallback) const;
 
   // Sets Ident in Section to Value: replaces the value in place, adds the key
   // at the end of its section or the section at the end of the file, creates
@@ -54,7 +54,7 @@ class TIniFile {
   // split the line. Throws EIniFileException("Unable to write to <path>") when
   // the file cannot be read or replaced, or is read-only (see
   // ReplaceFileAtomically); the old file is then left intact.
-  void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value);
+  void WriteString(std::string_view section, std::string_view ident, std::string_view value);
 
   // Applies every entry to the file's text in order, as WriteString would (a
   // later entry sees what the earlier ones changed or added), then replaces
@@ -62,7 +62,7 @@ class TIniFile {
   // one, never some of the keys written. The same errors as WriteString, with
   // nothing written. No entries: the file is left alone. Permissions, when
   // given, replace the file's own (see ReplaceFileAtomically).
-  void WriteStrings(const std::vector<TIniEntry>& Entries, std::optional<unsigned> Permissions = std::nullopt);
+  void WriteStrings(const std::vector<TIniEntry>& entries, std::optional<unsigned> permissions = std::nullopt);
 
   const std::string& FileName() const { return fileName_; }
 

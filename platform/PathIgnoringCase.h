@@ -12,4 +12,4 @@
 // does not depend on listing order. From the first part with no match on,
 // Name is kept as given. Base is used unchanged; it should end in '/' or be
 // empty (the current folder).
-std::string ResolvePathIgnoringCase(const std::string& Base, const std::string& Name);
+std::string ResolvePathIgnoringCase(const std::string& base, const std::string& name);

@@ -6,9 +6,9 @@
 namespace {
 
 struct ProcessState {
-  std::function<void()> teardown;
-  bool started = false;
-  std::function<void(int)> exitFunction;
+  std::function<void()> Teardown;
+  bool Started = false;
+  std::function<void(int)> ExitFunction;
 };
 
 ProcessState& State() {
@@ -18,21 +18,21 @@ ProcessState& State() {
 
 }  // namespace
 
-void TProcess::SetTeardown(std::function<void()> teardown) { State().teardown = std::move(teardown); }
+void TProcess::SetTeardown(std::function<void()> teardown) { State().Teardown = std::move(teardown); }
 
 void TProcess::RunTeardown() {
   ProcessState& state = State();
-  if (state.started || !state.teardown) return;
-  state.started = true;
-  state.teardown();
+  if (state.Started || !state.Teardown) return;
+  state.Started = true;
+  state.Teardown();
 }
 
-bool TProcess::TeardownDone() { return State().started; }
+bool TProcess::TeardownDone() { return State().Started; }
 
 void TProcess::End(int status) {
   RunTeardown();
-  if (State().exitFunction) {
-    State().exitFunction(status);
+  if (State().ExitFunction) {
+    State().ExitFunction(status);
     throw TProcessEnded{status};  // an exit function that returned still must not return here
   }
   std::fflush(nullptr);
@@ -42,10 +42,10 @@ void TProcess::End(int status) {
 }
 
 void TProcess::SetExitFunction(std::function<void(int)> exitFunction) {
-  State().exitFunction = std::move(exitFunction);
+  State().ExitFunction = std::move(exitFunction);
 }
 
 void TProcess::Reset() {
-  State().teardown = nullptr;
-  State().started = false;
+  State().Teardown = nullptr;
+  State().Started = false;
 }

@@ -7,6 +7,6 @@ class TSerialLines {
   virtual ~TSerialLines() = default;
   virtual bool Connected() const = 0;
   // Raise (true) or drop (false) the line at once on the open port; EComPort on refusal.
-  virtual void SetDTR(bool OnOff) = 0;
-  virtual void SetRTS(bool OnOff) = 0;
+  virtual void SetDTR(bool onOff) = 0;
+  virtual void SetRTS(bool onOff) = 0;
 };

@@ -2,8 +2,8 @@
 
 namespace {
 
-tcflag_t DataBitsFlag(TDataBits Bits) {
-  switch (Bits) {
+tcflag_t DataBitsFlag(TDataBits bits) {
+  switch (bits) {
     case TDataBits::dbFive: return CS5;
     case TDataBits::dbSix: return CS6;
     case TDataBits::dbSeven: return CS7;
@@ -12,8 +12,8 @@ tcflag_t DataBitsFlag(TDataBits Bits) {
   return CS8;
 }
 
-tcflag_t ParityFlags(TParityBits Parity) {
-  switch (Parity) {
+tcflag_t ParityFlags(TParityBits parity) {
+  switch (parity) {
     case TParityBits::prOdd: return PARENB | PARODD;
     case TParityBits::prEven: return PARENB;
     case TParityBits::prMark: return PARENB | CMSPAR | PARODD;
@@ -25,8 +25,8 @@ tcflag_t ParityFlags(TParityBits Parity) {
 
 }  // namespace
 
-speed_t StandardSpeed(int BitsPerSecond) {
-  switch (BitsPerSecond) {
+speed_t StandardSpeed(int bitsPerSecond) {
+  switch (bitsPerSecond) {
     case 110: return B110;
     case 300: return B300;
     case 600: return B600;
@@ -42,16 +42,16 @@ speed_t StandardSpeed(int BitsPerSecond) {
   }
 }
 
-void SetRawLine(struct termios& Tio, TDataBits DataBits, TStopBits StopBits, TParityBits Parity, bool RtsHandshake,
-                bool XonXoff) {
-  ::cfmakeraw(&Tio);
-  Tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-  if (XonXoff) Tio.c_iflag |= IXON | IXOFF;
-  Tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
-  Tio.c_cflag |= CLOCAL | CREAD | HUPCL | DataBitsFlag(DataBits) | ParityFlags(Parity);
+void SetRawLine(struct termios& tio, TDataBits dataBits, TStopBits stopBits, TParityBits parity, bool rtsHandshake,
+                bool xonXoff) {
+  ::cfmakeraw(&tio);
+  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (xonXoff) tio.c_iflag |= IXON | IXOFF;
+  tio.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+  tio.c_cflag |= CLOCAL | CREAD | HUPCL | DataBitsFlag(dataBits) | ParityFlags(parity);
   // With five data bits the driver makes CSTOPB one and a half stop bits.
-  if (StopBits != TStopBits::sbOneStopBit) Tio.c_cflag |= CSTOPB;
-  if (RtsHandshake) Tio.c_cflag |= CRTSCTS;
-  Tio.c_cc[VMIN] = 0;
-  Tio.c_cc[VTIME] = 0;
+  if (stopBits != TStopBits::sbOneStopBit) tio.c_cflag |= CSTOPB;
+  if (rtsHandshake) tio.c_cflag |= CRTSCTS;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
 }

@@ -57,16 +57,16 @@ TSignalPipe::TSignalPipe(std::function<void(int)> onSignal, std::vector<int> cau
   sigemptyset(&ignore.sa_mask);
   for (int signal : signals_) {
     TSaved saved{signal, {}};
-    sigaction(signal, &action, &saved.action);
+    sigaction(signal, &action, &saved.Action);
     saved_.push_back(saved);
   }
   TSaved pipeSaved{SIGPIPE, {}};
-  sigaction(SIGPIPE, &ignore, &pipeSaved.action);
+  sigaction(SIGPIPE, &ignore, &pipeSaved.Action);
   saved_.push_back(pipeSaved);
 }
 
 TSignalPipe::~TSignalPipe() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) sigaction(it->signal, &it->action, nullptr);
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) sigaction(it->Signal, &it->Action, nullptr);
   handlerPipe.store(-1);
   // The callback may be what ends this object, from inside the notifier's own
   // signal: the notifier goes later, silenced, once its signal has returned.

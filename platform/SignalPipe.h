@@ -36,8 +36,8 @@ class TSignalPipe {
 
  private:
   struct TSaved {
-    int signal;
-    struct sigaction action;
+    int Signal;
+    struct sigaction Action;
   };
   void Drain();
 

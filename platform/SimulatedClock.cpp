@@ -6,23 +6,23 @@
 
 class TSimulatedClock::Driver final : public TTimerDriver {
  public:
-  Driver(TSimulatedClock& clock, std::function<void()> tick) : clock_(clock), tick_(std::move(tick)) {
-    clock_.drivers_.insert(this);
+  Driver(TSimulatedClock& clock, std::function<void()> tick) : Clock(clock), Tick(std::move(tick)) {
+    Clock.drivers_.insert(this);
   }
-  ~Driver() override { clock_.drivers_.erase(this); }
+  ~Driver() override { Clock.drivers_.erase(this); }
 
   void Start(unsigned intervalMs) override {
-    running_ = true;
-    interval_ = intervalMs;
-    due_ = clock_.now_ + intervalMs;
+    Running = true;
+    Interval = intervalMs;
+    Due = Clock.now_ + intervalMs;
   }
-  void Stop() override { running_ = false; }
+  void Stop() override { Running = false; }
 
-  bool running_ = false;
-  unsigned interval_ = 0;
-  std::uint64_t due_ = 0;
-  TSimulatedClock& clock_;
-  std::function<void()> tick_;
+  bool Running = false;
+  unsigned Interval = 0;
+  std::uint64_t Due = 0;
+  TSimulatedClock& Clock;
+  std::function<void()> Tick;
 };
 
 TSimulatedClock::TSimulatedClock() : previous_(TimerDriverFactory()) {
@@ -38,12 +38,12 @@ void TSimulatedClock::Advance(std::uint64_t ms) {
   for (;;) {
     Driver* next = nullptr;
     for (Driver* d : drivers_) {
-      if (d->running_ && d->due_ <= target && (!next || d->due_ < next->due_)) next = d;
+      if (d->Running && d->Due <= target && (!next || d->Due < next->Due)) next = d;
     }
     if (!next) break;
-    now_ = next->due_;
-    next->due_ += next->interval_;
-    next->tick_();  // may restart, stop or destroy timers
+    now_ = next->Due;
+    next->Due += next->Interval;
+    next->Tick();  // may restart, stop or destroy timers
   }
   if (now_ < target) now_ = target;  // a nested Advance may have gone further
 }

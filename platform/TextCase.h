@@ -9,10 +9,10 @@
 // locale (LC_CTYPE) only when that locale's character set is single-byte. In a
 // multi-byte set (UTF-8) bytes from 128 up belong to sequences and stay as they
 // are, so the length never changes and no sequence is broken.
-char UpperCaseChar(char C);
+char UpperCaseChar(char c);
 
 // Every byte through UpperCaseChar; same length as the input.
-std::string UpperCaseBytes(std::string_view Text);
+std::string UpperCaseBytes(std::string_view text);
 
 // True when both texts are equal after UpperCaseBytes.
-bool SameTextIgnoringCase(std::string_view A, std::string_view B);
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);

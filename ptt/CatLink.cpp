@@ -110,7 +110,7 @@ TCatLink::~TCatLink() { ::close(wakeFd_); }
 
 void TCatLink::Start() {
   std::lock_guard lock(lock_);
-  FAttemptsAtStart = attempts_;
+  fAttemptsAtStart_ = attempts_;
   stop_ = false;
   if (running_) {  // still closing after a Stop(): it carries on instead
     Wake();
@@ -139,7 +139,7 @@ void TCatLink::Stop() noexcept {
 TCatLink::TOutcome TCatLink::WaitForConnection(milliseconds limit) {
   if (published_.load() != TState::kUnavailable) return TOutcome::kConnected;
   std::unique_lock lock(lock_);
-  if (!changed_.wait_for(lock, limit, [this] { return attempts_ > FAttemptsAtStart; })) return TOutcome::kPending;
+  if (!changed_.wait_for(lock, limit, [this] { return attempts_ > fAttemptsAtStart_; })) return TOutcome::kPending;
   return lastAttemptConnected_ ? TOutcome::kConnected : TOutcome::kFailed;
 }
 

@@ -93,7 +93,7 @@ class TCatLink : public std::enable_shared_from_this<TCatLink> {
   std::string failure_;
   std::string rigName_;
   bool running_ = false;
-  uint64_t attempts_ = 0, FAttemptsAtStart = 0;
+  uint64_t attempts_ = 0, fAttemptsAtStart_ = 0;
   bool lastAttemptConnected_ = false;
 
   // Worker only.

@@ -15,13 +15,13 @@ extern "C" TKeyingOutput* TalmoMakeCatOutput(int model, const char* port, int ra
 
 namespace {
 struct TListing {
-  TAddCatRig add;
-  void* context;
+  TAddCatRig Add;
+  void* Context;
 };
 
 int AddRig(const struct rig_caps* caps, rig_ptr_t data) {
   const auto* listing = static_cast<const TListing*>(data);
-  listing->add(listing->context, int(caps->rig_model), caps->mfg_name ? caps->mfg_name : "",
+  listing->Add(listing->Context, int(caps->rig_model), caps->mfg_name ? caps->mfg_name : "",
                caps->model_name ? caps->model_name : "");
   return 1;  // on to the next
 }

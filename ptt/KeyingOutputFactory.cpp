@@ -8,29 +8,29 @@
 #include "ptt/SerialLinesOutput.h"
 #include "settings/Config.h"
 
-std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& Settings, TComPort& Port,
+std::unique_ptr<TKeyingOutput> MakeKeyingOutput(const TPttSettings& settings, TComPort& port,
                                                 const std::string& captureCard) {
-  switch (Settings.Method) {
-    case TPttMethod::kSerial: return std::make_unique<TSerialLinesOutput>(Port, Settings.DTR, Settings.RTS);
+  switch (settings.Method) {
+    case TPttMethod::kSerial: return std::make_unique<TSerialLinesOutput>(port, settings.DTR, settings.RTS);
     case TPttMethod::kNone: return std::make_unique<TNoOutput>();
     case TPttMethod::kCm108:
       return std::make_unique<TRemakingOutput>(
-          [Settings, captureCard]() -> std::unique_ptr<TKeyingOutput> {
-            return std::make_unique<TCm108Output>(FindCm108Device(Settings.Cm108Device, captureCard),
-                                                  Settings.Cm108Gpio);
+          [settings, captureCard]() -> std::unique_ptr<TKeyingOutput> {
+            return std::make_unique<TCm108Output>(FindCm108Device(settings.Cm108Device, captureCard),
+                                                  settings.Cm108Gpio);
           },
-          "CM108 GPIO " + std::to_string(Settings.Cm108Gpio));
-    case TPttMethod::kCat: return MakeCatOutput(Settings.CatModel, Settings.CatPort, Settings.CatRate);
+          "CM108 GPIO " + std::to_string(settings.Cm108Gpio));
+    case TPttMethod::kCat: return MakeCatOutput(settings.CatModel, settings.CatPort, settings.CatRate);
   }
   throw EKeyingOutput("Unknown keying method");
 }
 
-std::unique_ptr<TKeyingOutput> MakeConfiguredOutput(const TPttSettings& Settings, TComPort& Port,
-                                                    const std::string& PortName, int ConfigBaudRate,
+std::unique_ptr<TKeyingOutput> MakeConfiguredOutput(const TPttSettings& settings, TComPort& port,
+                                                    const std::string& portName, int configBaudRate,
                                                     const std::string& captureCard) {
-  Port.SetBaudRate(PortRateFromConfig(ConfigBaudRate));
-  Port.SetPort(PortName);
-  Port.SetDTRControl(TDTRFlowControl::dtrDisable);
-  Port.SetRTSControl(TRTSFlowControl::rtsDisable);
-  return MakeKeyingOutput(Settings, Port, captureCard);
+  port.SetBaudRate(PortRateFromConfig(configBaudRate));
+  port.SetPort(portName);
+  port.SetDTRControl(TDTRFlowControl::dtrDisable);
+  port.SetRTSControl(TRTSFlowControl::rtsDisable);
+  return MakeKeyingOutput(settings, port, captureCard);
 }

@@ -14,9 +14,9 @@ const std::vector<TLinePreset>& LinePresets() {
   return presets;
 }
 
-std::optional<std::size_t> FindLinePreset(TLineRole DTR, TLineRole RTS) {
+std::optional<std::size_t> FindLinePreset(TLineRole dtr, TLineRole rts) {
   const std::vector<TLinePreset>& presets = LinePresets();
   for (std::size_t i = 0; i < presets.size(); ++i)
-    if (presets[i].DTR == DTR && presets[i].RTS == RTS) return i;
+    if (presets[i].DTR == dtr && presets[i].RTS == rts) return i;
   return std::nullopt;
 }

@@ -18,4 +18,4 @@ struct TLinePreset {
 const std::vector<TLinePreset>& LinePresets();
 
 // The index of the first preset with these roles, or none.
-std::optional<std::size_t> FindLinePreset(TLineRole DTR, TLineRole RTS);
+std::optional<std::size_t> FindLinePreset(TLineRole dtr, TLineRole rts);

@@ -13,26 +13,26 @@ enum class TLineRole {
 };
 
 // True for the roles that change with keying.
-constexpr bool IsKeyingRole(TLineRole Role) { return Role == TLineRole::kPtt || Role == TLineRole::kPttLow; }
+constexpr bool IsKeyingRole(TLineRole role) { return role == TLineRole::kPtt || role == TLineRole::kPttLow; }
 
-constexpr bool LineLevel(TLineRole Role, bool Keyed) {
-  switch (Role) {
-    case TLineRole::kPtt: return Keyed;
-    case TLineRole::kPttLow: return !Keyed;
+constexpr bool LineLevel(TLineRole role, bool keyed) {
+  switch (role) {
+    case TLineRole::kPtt: return keyed;
+    case TLineRole::kPttLow: return !keyed;
     case TLineRole::kHigh: return true;
     case TLineRole::kLow: break;
   }
   return false;
 }
 
-constexpr TModemLines LinePattern(TLineRole DTR, TLineRole RTS, bool Keyed) {
-  return {LineLevel(DTR, Keyed), LineLevel(RTS, Keyed)};
+constexpr TModemLines LinePattern(TLineRole dtr, TLineRole rts, bool keyed) {
+  return {LineLevel(dtr, keyed), LineLevel(rts, keyed)};
 }
 
 // True when at least one line keys low and none keys high: dropping both lines,
 // as a port does when it closes with hang-up-on-close, would then key.
-constexpr bool DroppingBothLinesKeys(TLineRole DTR, TLineRole RTS) {
-  const bool keysLow = DTR == TLineRole::kPttLow || RTS == TLineRole::kPttLow;
-  const bool keysHigh = DTR == TLineRole::kPtt || RTS == TLineRole::kPtt;
+constexpr bool DroppingBothLinesKeys(TLineRole dtr, TLineRole rts) {
+  const bool keysLow = dtr == TLineRole::kPttLow || rts == TLineRole::kPttLow;
+  const bool keysHigh = dtr == TLineRole::kPtt || rts == TLineRole::kPtt;
   return keysLow && !keysHigh;
 }

@@ -23,72 +23,72 @@ constexpr TWord<TLineRole> kRoleWords[] = {
     {"PTT", TLineRole::kPtt}, {"PTT-LOW", TLineRole::kPttLow}, {"HIGH", TLineRole::kHigh}, {"LOW", TLineRole::kLow}};
 
 template <class T, std::size_t N>
-std::string WordOf(const TWord<T> (&Words)[N], T Value) {
-  for (const auto& word : Words)
-    if (word.Value == Value) return word.Text;
-  return Words[0].Text;
+std::string WordOf(const TWord<T> (&words)[N], T value) {
+  for (const auto& word : words)
+    if (word.Value == value) return word.Text;
+  return words[0].Text;
 }
 
 template <class T, std::size_t N>
-std::string WordList(const TWord<T> (&Words)[N]) {
+std::string WordList(const TWord<T> (&words)[N]) {
   std::string list;
-  for (std::size_t i = 0; i < N; ++i) list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(Words[i].Text);
+  for (std::size_t i = 0; i < N; ++i) list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i].Text);
   return list;
 }
 
-bool IsCatRate(int Rate) { return std::find(kCatRates.begin(), kCatRates.end(), Rate) != kCatRates.end(); }
+bool IsCatRate(int rate) { return std::find(kCatRates.begin(), kCatRates.end(), rate) != kCatRates.end(); }
 
 // One read of the section: each key is read once, so an invalid value is
 // reported once.
 class TPttReader {
  public:
-  TPttReader(const TIniFile& Ini, const TSettingsReport& Report) : FIni(Ini), FReport(Report) {}
+  TPttReader(const TIniFile& ini, const TSettingsReport& report) : fIni_(ini), fReport_(report) {}
 
   template <class T, std::size_t N>
-  T Word(const char* Key, const TWord<T> (&Words)[N], T Default) {
-    const std::string text = FIni.ReadString(kPttSection, Key, "");
-    if (text.empty()) return Default;
-    for (const auto& word : Words)
+  T Word(const char* key, const TWord<T> (&words)[N], T fallback) {
+    const std::string text = fIni_.ReadString(kPttSection, key, "");
+    if (text.empty()) return fallback;
+    for (const auto& word : words)
       if (SameTextIgnoringCase(text, word.Text)) return word.Value;
-    Invalid(Key, text, WordList(Words), WordOf(Words, Default));
-    return Default;
+    Invalid(key, text, WordList(words), WordOf(words, fallback));
+    return fallback;
   }
 
-  int Number(const char* Key, bool (*IsValid)(int), const std::string& Expected, int Default) {
-    const std::string text = FIni.ReadString(kPttSection, Key, "");
-    if (text.empty()) return Default;
+  int Number(const char* key, bool (*isValid)(int), const std::string& expected, int fallback) {
+    const std::string text = fIni_.ReadString(kPttSection, key, "");
+    if (text.empty()) return fallback;
     const std::optional<int> number = WholeNumber(text);
-    if (number && IsValid(*number)) return *number;
-    Invalid(Key, text, Expected, std::to_string(Default));
-    return Default;
+    if (number && isValid(*number)) return *number;
+    Invalid(key, text, expected, std::to_string(fallback));
+    return fallback;
   }
 
-  std::string Cm108Device(const std::string& Default) {
-    const std::string text = FIni.ReadString(kPttSection, "CM108DEVICE", "");
-    if (text.empty()) return Default;
+  std::string Cm108Device(const std::string& fallback) {
+    const std::string text = fIni_.ReadString(kPttSection, "CM108DEVICE", "");
+    if (text.empty()) return fallback;
     if (SameTextIgnoringCase(text, kCm108AutoDevice)) return kCm108AutoDevice;
     if (IsValidCm108Device(text)) return text;
-    Invalid("CM108DEVICE", text, "AUTO or a /dev/hidraw device", Default);
-    return Default;
+    Invalid("CM108DEVICE", text, "AUTO or a /dev/hidraw device", fallback);
+    return fallback;
   }
 
-  std::string Text(const char* Key, const std::string& Default) {
-    const std::string text = FIni.ReadString(kPttSection, Key, "");
-    return text.empty() ? Default : text;
+  std::string Text(const char* key, const std::string& fallback) {
+    const std::string text = fIni_.ReadString(kPttSection, key, "");
+    return text.empty() ? fallback : text;
   }
 
  private:
-  void Invalid(const char* Key, const std::string& Text, const std::string& Expected, const std::string& Used) {
-    if (FReport)
-      FReport("Settings: [PTT] " + std::string(Key) + "=" + Text + " is not valid (" + Expected + "); using " + Used);
+  void Invalid(const char* key, const std::string& text, const std::string& expected, const std::string& used) {
+    if (fReport_)
+      fReport_("Settings: [PTT] " + std::string(key) + "=" + text + " is not valid (" + expected + "); using " + used);
   }
 
-  const TIniFile& FIni;
-  const TSettingsReport& FReport;
+  const TIniFile& fIni_;
+  const TSettingsReport& fReport_;
 };
 
-std::string RangeText(int Min, int Max) {
-  return "a whole number from " + std::to_string(Min) + " to " + std::to_string(Max);
+std::string RangeText(int min, int max) {
+  return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
 std::string RatesText() {
@@ -102,22 +102,22 @@ std::string RatesText() {
 
 }  // namespace
 
-std::string MethodWord(TPttMethod Method) { return WordOf(kMethodWords, Method); }
+std::string MethodWord(TPttMethod method) { return WordOf(kMethodWords, method); }
 
-std::string RoleWord(TLineRole Role) { return WordOf(kRoleWords, Role); }
+std::string RoleWord(TLineRole role) { return WordOf(kRoleWords, role); }
 
-bool IsValidCm108Device(const std::string& Device) {
+bool IsValidCm108Device(const std::string& device) {
   const std::string_view prefix = "/dev/hidraw";
-  return Device == kCm108AutoDevice || (Device.size() > prefix.size() && Device.starts_with(prefix));
+  return device == kCm108AutoDevice || (device.size() > prefix.size() && device.starts_with(prefix));
 }
 
-bool IsValidTimeout(int Seconds) {
-  return Seconds == kTimeoutOff || (Seconds >= kTimeoutMin && Seconds <= kTimeoutMax);
+bool IsValidTimeout(int seconds) {
+  return seconds == kTimeoutOff || (seconds >= kTimeoutMin && seconds <= kTimeoutMax);
 }
 
-TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report) {
+TPttSettings ReadPttSettings(const TIniFile& ini, const TSettingsReport& report) {
   const TPttSettings defaults;
-  TPttReader read(Ini, Report);
+  TPttReader read(ini, report);
   TPttSettings s;
   s.Method = read.Word("METHOD", kMethodWords, defaults.Method);
   s.DTR = read.Word("DTR", kRoleWords, defaults.DTR);
@@ -136,22 +136,22 @@ TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report)
   return s;
 }
 
-std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSettings& Settings) {
+std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSettings& settings) {
   return {
-      {"METHOD", MethodWord(Settings.Method)},
-      {"DTR", RoleWord(Settings.DTR)},
-      {"RTS", RoleWord(Settings.RTS)},
-      {"CM108DEVICE", Settings.Cm108Device},
-      {"CM108GPIO", std::to_string(Settings.Cm108Gpio)},
-      {"CATMODEL", std::to_string(Settings.CatModel)},
-      {"CATPORT", Settings.CatPort},
-      {"CATRATE", std::to_string(Settings.CatRate)},
-      {"TIMEOUT", std::to_string(Settings.Timeout)},
+      {"METHOD", MethodWord(settings.Method)},
+      {"DTR", RoleWord(settings.DTR)},
+      {"RTS", RoleWord(settings.RTS)},
+      {"CM108DEVICE", settings.Cm108Device},
+      {"CM108GPIO", std::to_string(settings.Cm108Gpio)},
+      {"CATMODEL", std::to_string(settings.CatModel)},
+      {"CATPORT", settings.CatPort},
+      {"CATRATE", std::to_string(settings.CatRate)},
+      {"TIMEOUT", std::to_string(settings.Timeout)},
   };
 }
 
-std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& Settings) {
+std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& settings) {
   std::vector<TIniEntry> entries;
-  for (auto& [key, value] : PttSettingsValues(Settings)) entries.push_back({kPttSection, key, value});
+  for (auto& [key, value] : PttSettingsValues(settings)) entries.push_back({kPttSection, key, value});
   return entries;
 }

@@ -47,23 +47,23 @@ struct TPttSettings {
 };
 
 // Takes one line of text, e.g. to standard error and the log.
-using TSettingsReport = std::function<void(const std::string& Message)>;
+using TSettingsReport = std::function<void(const std::string& message)>;
 
 // Reads section [PTT]. Words are read without regard to letter case; a missing
 // or empty key gives its default silently; a value that is not valid gives the
 // default and one line through Report per such key.
-TPttSettings ReadPttSettings(const TIniFile& Ini, const TSettingsReport& Report);
+TPttSettings ReadPttSettings(const TIniFile& ini, const TSettingsReport& report);
 
 // Key and value pairs in key order, as the settings file gets them back.
-std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSettings& Settings);
+std::vector<std::pair<std::string, std::string>> PttSettingsValues(const TPttSettings& settings);
 // The same as entries of section [PTT], for the one-replace save.
-std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& Settings);
+std::vector<TIniEntry> PttSettingsEntries(const TPttSettings& settings);
 
 // The settings file's words: "SERIAL", "CM108", "CAT", "NONE"; "PTT", "PTT-LOW", "HIGH", "LOW".
-std::string MethodWord(TPttMethod Method);
-std::string RoleWord(TLineRole Role);
+std::string MethodWord(TPttMethod method);
+std::string RoleWord(TLineRole role);
 
 // "AUTO" (exactly) or a path that begins "/dev/hidraw".
-bool IsValidCm108Device(const std::string& Device);
+bool IsValidCm108Device(const std::string& device);
 // 0, or 10 to 3600.
-bool IsValidTimeout(int Seconds);
+bool IsValidTimeout(int seconds);

@@ -6,36 +6,36 @@
 namespace {
 
 // The component's message with the system's words for the error, once.
-std::string ReasonInWords(const EComPort& Error) {
-  std::string reason = Error.what();
-  if (Error.Code() == 0) return reason;
-  const std::string words = std::strerror(Error.Code());
+std::string ReasonInWords(const EComPort& error) {
+  std::string reason = error.what();
+  if (error.Code() == 0) return reason;
+  const std::string words = std::strerror(error.Code());
   if (reason.find(words) == std::string::npos) reason += ": " + words;
   return reason;
 }
 
 // "ttyUSB0" also for a /dev/serial/by-id name, "pts/3" for a pseudo-terminal:
 // the link is followed, nothing opened.
-std::string DeviceName(const std::string& Path) {
+std::string DeviceName(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path device = std::filesystem::canonical(Path, error);
-  if (error) return std::filesystem::path(Path).filename().string();
+  const std::filesystem::path device = std::filesystem::canonical(path, error);
+  if (error) return std::filesystem::path(path).filename().string();
   const std::filesystem::path underDev = device.lexically_relative("/dev");
   return underDev.empty() || *underDev.begin() == ".." ? device.filename().string() : underDev.string();
 }
 
-std::string RolePhrase(const char* Line, TLineRole Role) {
-  switch (Role) {
-    case TLineRole::kPtt: return std::string(Line) + " keys";
-    case TLineRole::kPttLow: return std::string(Line) + " keys low";
-    case TLineRole::kHigh: return std::string(Line) + " high";
+std::string RolePhrase(const char* line, TLineRole role) {
+  switch (role) {
+    case TLineRole::kPtt: return std::string(line) + " keys";
+    case TLineRole::kPttLow: return std::string(line) + " keys low";
+    case TLineRole::kHigh: return std::string(line) + " high";
     case TLineRole::kLow: break;
   }
-  return std::string(Line) + " low";
+  return std::string(line) + " low";
 }
 
-std::string StateWord(TKeyingOutput::TState State) {
-  switch (State) {
+std::string StateWord(TKeyingOutput::TState state) {
+  switch (state) {
     case TKeyingOutput::TState::kIdle: return "open";
     case TKeyingOutput::TState::kKeyed: return "keyed";
     case TKeyingOutput::TState::kUnavailable: break;
@@ -45,8 +45,8 @@ std::string StateWord(TKeyingOutput::TState State) {
 
 }  // namespace
 
-TSerialLinesOutput::TSerialLinesOutput(TComPort& Port, TLineRole DTR, TLineRole RTS)
-    : port_(Port), dTR_(DTR), rTS_(RTS) {
+TSerialLinesOutput::TSerialLinesOutput(TComPort& port, TLineRole dtr, TLineRole rts)
+    : port_(port), dTR_(dtr), rTS_(rts) {
   port_.SetOpenLines(IdleLines());
   if (!port_.Connected()) port_.SetHangUpOnClose(!DroppingBothLinesKeys(dTR_, rTS_));
 }
@@ -92,8 +92,8 @@ void TSerialLinesOutput::Close() noexcept {
   failure_.clear();
 }
 
-void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
-  wantKeyed_ = Keyed;
+void TSerialLinesOutput::SetKeyed(bool keyed) noexcept {
+  wantKeyed_ = keyed;
   if (failed_) return;  // until Retry brings the port back
   if (!port_.Connected()) {
     // Never opened, or closed by the window (its setup dialog reports why):
@@ -102,7 +102,7 @@ void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
     return;
   }
   try {
-    DriveKeyingLines(Keyed);
+    DriveKeyingLines(keyed);
   } catch (const EComPort& error) {
     Fail(ReasonInWords(error));
     try {
@@ -114,18 +114,18 @@ void TSerialLinesOutput::SetKeyed(bool Keyed) noexcept {
 }
 
 // Nothing is allocated unless the port refuses: this runs on the tick.
-void TSerialLinesOutput::DriveKeyingLines(bool Keyed) {
-  SetKeyingLines(Keyed);
-  state_ = KeyedState(Keyed);
+void TSerialLinesOutput::DriveKeyingLines(bool keyed) {
+  SetKeyingLines(keyed);
+  state_ = KeyedState(keyed);
 }
 
-void TSerialLinesOutput::SetKeyingLines(bool Keyed) {
-  if (IsKeyingRole(dTR_)) port_.SetDTR(LineLevel(dTR_, Keyed));
-  if (IsKeyingRole(rTS_)) port_.SetRTS(LineLevel(rTS_, Keyed));
+void TSerialLinesOutput::SetKeyingLines(bool keyed) {
+  if (IsKeyingRole(dTR_)) port_.SetDTR(LineLevel(dTR_, keyed));
+  if (IsKeyingRole(rTS_)) port_.SetRTS(LineLevel(rTS_, keyed));
 }
 
-TKeyingOutput::TState TSerialLinesOutput::KeyedState(bool Keyed) const {
-  return Keyed && (IsKeyingRole(dTR_) || IsKeyingRole(rTS_)) ? TState::kKeyed : TState::kIdle;
+TKeyingOutput::TState TSerialLinesOutput::KeyedState(bool keyed) const {
+  return keyed && (IsKeyingRole(dTR_) || IsKeyingRole(rTS_)) ? TState::kKeyed : TState::kIdle;
 }
 
 // The output is back only once its keying lines have taken the state last
@@ -167,11 +167,11 @@ std::string TSerialLinesOutput::Describe() const {
   return name + ": " + RolePhrase("DTR", dTR_) + ", " + RolePhrase("RTS", rTS_) + " \u2014 " + StateWord(state_);
 }
 
-void TSerialLinesOutput::Fail(const std::string& Reason) noexcept {
+void TSerialLinesOutput::Fail(const std::string& reason) noexcept {
   state_ = TState::kUnavailable;
   failed_ = true;
   std::lock_guard lock(failureLock_);
-  failure_ = Reason;
+  failure_ = reason;
 }
 
 void TSerialLinesOutput::ClearFailure() {

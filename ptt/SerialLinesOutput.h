@@ -38,7 +38,7 @@ class TSerialLinesOutput final : public TKeyingOutput {
   // Tells the port at once which levels the lines take on opening, so an
   // opening by the window before Open() goes straight to idle too. The
   // default roles key both lines, as the program always did.
-  explicit TSerialLinesOutput(TComPort& Port, TLineRole DTR = TLineRole::kPtt, TLineRole RTS = TLineRole::kPtt);
+  explicit TSerialLinesOutput(TComPort& port, TLineRole dtr = TLineRole::kPtt, TLineRole rts = TLineRole::kPtt);
   ~TSerialLinesOutput() override;
   TSerialLinesOutput(const TSerialLinesOutput&) = delete;
   TSerialLinesOutput& operator=(const TSerialLinesOutput&) = delete;
@@ -52,7 +52,7 @@ class TSerialLinesOutput final : public TKeyingOutput {
   // The lines change on every call, not only on a change, as the tick expects.
   // A port the window opened keys too; a closed port keys nothing and is no
   // failure. After a failure nothing is tried until Retry().
-  void SetKeyed(bool Keyed) noexcept override;
+  void SetKeyed(bool keyed) noexcept override;
   TState State() const override { return state_; }
   std::string Failure() const override;
   // Closes the port, opens it again and sets the keying lines to the state
@@ -68,10 +68,10 @@ class TSerialLinesOutput final : public TKeyingOutput {
   // Opens the port, or sets the idle levels on the one the window opened;
   // leaves the state and the failure as they are.
   void OpenPort();
-  void DriveKeyingLines(bool Keyed);
-  void SetKeyingLines(bool Keyed);
-  TState KeyedState(bool Keyed) const;
-  void Fail(const std::string& Reason) noexcept;
+  void DriveKeyingLines(bool keyed);
+  void SetKeyingLines(bool keyed);
+  TState KeyedState(bool keyed) const;
+  void Fail(const std::string& reason) noexcept;
   void ClearFailure();
 
   TComPort& port_;

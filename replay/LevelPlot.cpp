@@ -50,7 +50,7 @@ TLevelPlot::TLevelPlot(const TTickTrace& trace, const std::string& title, QSize 
   endS_ = std::max(trace.EndS(), 0.01);
   timeStep_ = NiceStep(endS_, 10);
   int highest = 10;
-  for (const TTickRecord& record : trace.Records()) highest = std::max({highest, record.level, record.threshold});
+  for (const TTickRecord& record : trace.Records()) highest = std::max({highest, record.Level, record.Threshold});
   // Headroom above the highest value keeps the curves off the frame.
   levelStep_ = NiceStep(highest * 1.1, 5);
   levelTop_ = std::ceil(highest * 1.1 / levelStep_) * levelStep_;
@@ -107,8 +107,8 @@ void TLevelPlot::PaintSpans(QPainter& painter) const {
   const QRectF area = PlotArea();
   for (const TKeyedSpan& span : spans_) {
     // At least one pixel wide, so a short span still shows on a long recording.
-    const double width = std::max(1.0, XOf(span.endS) - XOf(span.startS));
-    painter.fillRect(QRectF(XOf(span.startS), area.top(), width, area.height()), QColor(kKeyedShade));
+    const double width = std::max(1.0, XOf(span.EndS) - XOf(span.StartS));
+    painter.fillRect(QRectF(XOf(span.StartS), area.top(), width, area.height()), QColor(kKeyedShade));
   }
 }
 
@@ -116,9 +116,9 @@ void TLevelPlot::PaintSpans(QPainter& painter) const {
 void TLevelPlot::PaintLosses(QPainter& painter) const {
   const QRectF area = PlotArea();
   for (const TSpeechLoss& loss : losses_) {
-    if (loss.lostMs <= 0) continue;
-    const double width = std::max(1.0, XOf(loss.onsetS + loss.lostMs / 1000.0) - XOf(loss.onsetS));
-    painter.fillRect(QRectF(XOf(loss.onsetS), area.top(), width, area.height()), QColor(kLostShade));
+    if (loss.LostMs <= 0) continue;
+    const double width = std::max(1.0, XOf(loss.OnsetS + loss.LostMs / 1000.0) - XOf(loss.OnsetS));
+    painter.fillRect(QRectF(XOf(loss.OnsetS), area.top(), width, area.height()), QColor(kLostShade));
   }
 }
 
@@ -127,12 +127,12 @@ void TLevelPlot::PaintThreshold(QPainter& painter) const {
   if (records.empty()) return;
   // A step at each change; a steady threshold is one straight line.
   QPolygonF line;
-  int threshold = records.front().threshold;
+  int threshold = records.front().Threshold;
   line << QPointF(XOf(0), YOf(threshold));
   for (const TTickRecord& record : records) {
-    if (record.threshold == threshold) continue;
-    line << QPointF(XOf(record.timeS), YOf(threshold)) << QPointF(XOf(record.timeS), YOf(record.threshold));
-    threshold = record.threshold;
+    if (record.Threshold == threshold) continue;
+    line << QPointF(XOf(record.TimeS), YOf(threshold)) << QPointF(XOf(record.TimeS), YOf(record.Threshold));
+    threshold = record.Threshold;
   }
   line << QPointF(XOf(endS_), YOf(threshold));
   painter.setPen(QPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap));
@@ -145,7 +145,7 @@ void TLevelPlot::PaintLevel(QPainter& painter) const {
   QPolygonF curve;
   const QRectF area = PlotArea();
   if (records.size() <= std::size_t(2 * area.width())) {
-    for (const TTickRecord& record : records) curve << QPointF(XOf(record.timeS), YOf(record.level));
+    for (const TTickRecord& record : records) curve << QPointF(XOf(record.TimeS), YOf(record.Level));
   } else {
     // More ticks than pixels: each pixel column shows the lowest and the
     // highest level it covers, which keeps the SVG small and loses no peak.
@@ -157,14 +157,14 @@ void TLevelPlot::PaintLevel(QPainter& painter) const {
       curve << QPointF(area.left() + column + 0.5, YOf(high)) << QPointF(area.left() + column + 0.5, YOf(low));
     };
     for (const TTickRecord& record : records) {
-      const int at = std::clamp(int(XOf(record.timeS) - area.left()), 0, int(area.width()) - 1);
+      const int at = std::clamp(int(XOf(record.TimeS) - area.left()), 0, int(area.width()) - 1);
       if (at != column) {
         flush();
         column = at;
-        low = high = record.level;
+        low = high = record.Level;
       }
-      low = std::min(low, record.level);
-      high = std::max(high, record.level);
+      low = std::min(low, record.Level);
+      high = std::max(high, record.Level);
     }
     flush();
   }
@@ -176,8 +176,8 @@ void TLevelPlot::PaintTimeOuts(QPainter& painter) const {
   const QRectF area = PlotArea();
   painter.setFont(PlotFont());
   for (const TKeyedSpan& span : spans_) {
-    if (!span.endedByTimeOut) continue;
-    const double x = XOf(span.endS);
+    if (!span.EndedByTimeOut) continue;
+    const double x = XOf(span.EndS);
     painter.setPen(QPen(QColor(kTimeOutColour), 2));
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     painter.drawText(QPointF(x + 4, area.top() + kFontPixels + 2), QStringLiteral("time-out"));
@@ -231,18 +231,18 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
 
   enum class TSwatch { kLine, kBox, kLostBox, kMarker };
   struct TEntry {
-    QString text;
-    QPen pen;
-    TSwatch swatch;
+    QString Text;
+    QPen Pen;
+    TSwatch Swatch;
   };
   std::vector<TEntry> entries{
       {QStringLiteral("smoothed level"), QPen(QColor(kLevelColour), 2), TSwatch::kLine},
       {QStringLiteral("threshold"), QPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap), TSwatch::kLine},
       {QStringLiteral("keyed"), QPen(Qt::NoPen), TSwatch::kBox},
   };
-  if (std::any_of(losses_.begin(), losses_.end(), [](const TSpeechLoss& l) { return l.lostMs > 0; }))
+  if (std::any_of(losses_.begin(), losses_.end(), [](const TSpeechLoss& l) { return l.LostMs > 0; }))
     entries.push_back({QStringLiteral("speech lost"), QPen(Qt::NoPen), TSwatch::kLostBox});
-  if (std::any_of(spans_.begin(), spans_.end(), [](const TKeyedSpan& s) { return s.endedByTimeOut; }))
+  if (std::any_of(spans_.begin(), spans_.end(), [](const TKeyedSpan& s) { return s.EndedByTimeOut; }))
     entries.push_back({QStringLiteral("time-out"), QPen(QColor(kTimeOutColour), 2), TSwatch::kMarker});
 
   // The legend on one line under the title, from the plot's left edge.
@@ -252,8 +252,8 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
   painter.setFont(font);
   for (const TEntry& entry : entries) {
     const double middle = baseline - metrics.ascent() / 2 + 1;
-    painter.setPen(entry.pen);
-    switch (entry.swatch) {
+    painter.setPen(entry.Pen);
+    switch (entry.Swatch) {
       case TSwatch::kBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kKeyedShade)); break;
       case TSwatch::kLostBox: painter.fillRect(QRectF(x, middle - 6, kSwatch, 12), QColor(kLostShade)); break;
       case TSwatch::kMarker:
@@ -262,8 +262,8 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
       case TSwatch::kLine: painter.drawLine(QPointF(x, middle), QPointF(x + kSwatch, middle)); break;
     }
     painter.setPen(QColor(kTextColour));
-    painter.drawText(QPointF(x + kSwatch + 6, baseline), entry.text);
-    x += kSwatch + 6 + metrics.horizontalAdvance(entry.text) + 18;
+    painter.drawText(QPointF(x + kSwatch + 6, baseline), entry.Text);
+    x += kSwatch + 6 + metrics.horizontalAdvance(entry.Text) + 18;
   }
 
   const QFont bold = PlotFont(true);

@@ -49,87 +49,87 @@ struct TRecording::TSource {
   TSource(const TSource&) = delete;
   TSource& operator=(const TSource&) = delete;
 
-  [[noreturn]] void Fail(const std::string& reason) const { throw EReplayInput("Cannot read " + path + ": " + reason); }
+  [[noreturn]] void Fail(const std::string& reason) const { throw EReplayInput("Cannot read " + Path + ": " + reason); }
   // Up to frames of the file's next frames, channels averaged; 0 at the end.
   std::size_t ReadMono(float* out, std::size_t frames);
   // libsamplerate pulls the file's samples through this as it needs them.
   static long Supply(void* self, float** data);
 
-  std::string path;
-  int descriptor = -1;
-  SNDFILE* file = nullptr;
-  SF_INFO info{};
-  std::int64_t claimedFrames = 0;
+  std::string Path;
+  int Descriptor = -1;
+  SNDFILE* File = nullptr;
+  SF_INFO Info{};
+  std::int64_t ClaimedFrames = 0;
   // Only when the file's rate is not already ours.
-  SRC_STATE* converter = nullptr;
-  double ratio = 1.0;
-  std::vector<float> interleaved;
-  std::vector<float> mono;
+  SRC_STATE* Converter = nullptr;
+  double Ratio = 1.0;
+  std::vector<float> Interleaved;
+  std::vector<float> Mono;
   // A failure inside Supply waits here: no exception may cross libsamplerate's C frames.
-  std::string supplyFailure;
+  std::string SupplyFailure;
   // A take in memory instead of a file.
-  std::shared_ptr<const std::vector<float>> memory;
-  std::size_t memoryNext = 0;
+  std::shared_ptr<const std::vector<float>> Memory;
+  std::size_t MemoryNext = 0;
 };
 
-TRecording::TSource::TSource(const std::string& path) : path(path) {
+TRecording::TSource::TSource(const std::string& path) : Path(path) {
   // Opening the file ourselves gives the system's own words for a missing or
   // forbidden file, which libsndfile would wrap in its own.
   // O_NONBLOCK: a named pipe without a writer would hold the open for ever.
-  descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) Fail(std::strerror(errno));
+  Descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (Descriptor < 0) Fail(std::strerror(errno));
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0) Fail(std::strerror(errno));
+  if (::fstat(Descriptor, &status) != 0) Fail(std::strerror(errno));
   if (S_ISDIR(status.st_mode)) Fail(std::strerror(EISDIR));
   // A pipe or a device has no end to seek and no length to report.
   if (S_ISFIFO(status.st_mode)) Fail("not a regular file (a named pipe)");
   if (!S_ISREG(status.st_mode)) Fail("not a regular file");
   if (status.st_size == 0) throw EReplayInput(path + " holds no audio");
 
-  file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
-  if (!file) {
+  File = sf_open_fd(Descriptor, SFM_READ, &Info, SF_FALSE);
+  if (!File) {
     if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
       Fail("not a sound file (libsndfile: " + std::string(sf_strerror(nullptr)) + ")");
     Fail(sf_strerror(nullptr));
   }
-  if (info.frames <= 0 || info.channels < 1) throw EReplayInput(path + " holds no audio");
-  claimedFrames = ClaimedFramesOf(file, info);
+  if (Info.frames <= 0 || Info.channels < 1) throw EReplayInput(path + " holds no audio");
+  ClaimedFrames = ClaimedFramesOf(File, Info);
 
-  ratio = double(kSampleRate) / double(info.samplerate);
-  if (info.samplerate <= 0 || !src_is_valid_ratio(ratio))
-    throw EReplayInput(path + ": its sample rate of " + std::to_string(info.samplerate) +
+  Ratio = double(kSampleRate) / double(Info.samplerate);
+  if (Info.samplerate <= 0 || !src_is_valid_ratio(Ratio))
+    throw EReplayInput(path + ": its sample rate of " + std::to_string(Info.samplerate) +
                        " Hz cannot be converted to " + std::to_string(kSampleRate) + " Hz");
-  interleaved.resize(kChunkFrames * std::size_t(info.channels));
-  if (info.samplerate != kSampleRate) {
-    mono.resize(kChunkFrames);
+  Interleaved.resize(kChunkFrames * std::size_t(Info.channels));
+  if (Info.samplerate != kSampleRate) {
+    Mono.resize(kChunkFrames);
     int error = 0;
-    converter = src_callback_new(&Supply, SRC_SINC_MEDIUM_QUALITY, 1, &error, this);
-    if (!converter) Fail(std::string("sample rate conversion: ") + src_strerror(error));
+    Converter = src_callback_new(&Supply, SRC_SINC_MEDIUM_QUALITY, 1, &error, this);
+    if (!Converter) Fail(std::string("sample rate conversion: ") + src_strerror(error));
   }
 }
 
 TRecording::TSource::TSource(const std::string& name, std::shared_ptr<const std::vector<float>> samples)
-    : path(name), memory(std::move(samples)) {
-  if (!memory || memory->empty()) throw EReplayInput(path + " holds no audio");
-  info.samplerate = kSampleRate;
-  info.channels = 1;
-  info.frames = sf_count_t(memory->size());
-  claimedFrames = info.frames;
+    : Path(name), Memory(std::move(samples)) {
+  if (!Memory || Memory->empty()) throw EReplayInput(Path + " holds no audio");
+  Info.samplerate = kSampleRate;
+  Info.channels = 1;
+  Info.frames = sf_count_t(Memory->size());
+  ClaimedFrames = Info.frames;
 }
 
 TRecording::TSource::~TSource() {
-  if (converter) src_delete(converter);
-  if (file) sf_close(file);
-  if (descriptor >= 0) ::close(descriptor);
+  if (Converter) src_delete(Converter);
+  if (File) sf_close(File);
+  if (Descriptor >= 0) ::close(Descriptor);
 }
 
 std::size_t TRecording::TSource::ReadMono(float* out, std::size_t frames) {
-  const auto channels = std::size_t(info.channels);
-  const sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(frames));
-  if (got < sf_count_t(frames) && sf_error(file) != SF_ERR_NO_ERROR) Fail(sf_strerror(file));
+  const auto channels = std::size_t(Info.channels);
+  const sf_count_t got = sf_readf_float(File, Interleaved.data(), sf_count_t(frames));
+  if (got < sf_count_t(frames) && sf_error(File) != SF_ERR_NO_ERROR) Fail(sf_strerror(File));
   const auto count = std::size_t(std::max<sf_count_t>(got, 0));
   for (std::size_t frame = 0; frame < count; ++frame) {
-    const float* first = interleaved.data() + frame * channels;
+    const float* first = Interleaved.data() + frame * channels;
     float sum = 0;
     for (std::size_t c = 0; c < channels; ++c) sum += first[c];
     out[frame] = sum / float(channels);
@@ -139,11 +139,11 @@ std::size_t TRecording::TSource::ReadMono(float* out, std::size_t frames) {
 
 long TRecording::TSource::Supply(void* self, float** data) {
   auto* source = static_cast<TSource*>(self);
-  *data = source->mono.data();
+  *data = source->Mono.data();
   try {
-    return long(source->ReadMono(source->mono.data(), source->mono.size()));
+    return long(source->ReadMono(source->Mono.data(), source->Mono.size()));
   } catch (const EReplayInput& failure) {
-    source->supplyFailure = failure.what();
+    source->SupplyFailure = failure.what();
     return 0;
   }
 }
@@ -155,30 +155,30 @@ TRecording::~TRecording() = default;
 TRecording::TRecording(TRecording&&) noexcept = default;
 TRecording& TRecording::operator=(TRecording&&) noexcept = default;
 
-const std::string& TRecording::Path() const { return source_->path; }
-int TRecording::SourceRate() const { return source_->info.samplerate; }
-int TRecording::SourceChannels() const { return source_->info.channels; }
-std::int64_t TRecording::SourceFrames() const { return source_->info.frames; }
+const std::string& TRecording::Path() const { return source_->Path; }
+int TRecording::SourceRate() const { return source_->Info.samplerate; }
+int TRecording::SourceChannels() const { return source_->Info.channels; }
+std::int64_t TRecording::SourceFrames() const { return source_->Info.frames; }
 
-double TRecording::DurationSeconds() const { return double(source_->info.frames) / double(source_->info.samplerate); }
+double TRecording::DurationSeconds() const { return double(source_->Info.frames) / double(source_->Info.samplerate); }
 
-std::int64_t TRecording::ClaimedFrames() const { return source_->claimedFrames; }
+std::int64_t TRecording::ClaimedFrames() const { return source_->ClaimedFrames; }
 
-double TRecording::ClaimedSeconds() const { return double(source_->claimedFrames) / double(source_->info.samplerate); }
+double TRecording::ClaimedSeconds() const { return double(source_->ClaimedFrames) / double(source_->Info.samplerate); }
 
 std::size_t TRecording::ExpectedSamples() const {
-  return std::size_t(std::llround(double(source_->info.frames) * source_->ratio));
+  return std::size_t(std::llround(double(source_->Info.frames) * source_->Ratio));
 }
 
 std::size_t TRecording::Read(float* out, std::size_t count) {
   TSource& source = *source_;
-  if (source.memory) {
-    const std::size_t got = std::min(count, source.memory->size() - source.memoryNext);
-    std::copy_n(source.memory->begin() + std::ptrdiff_t(source.memoryNext), got, out);
-    source.memoryNext += got;
+  if (source.Memory) {
+    const std::size_t got = std::min(count, source.Memory->size() - source.MemoryNext);
+    std::copy_n(source.Memory->begin() + std::ptrdiff_t(source.MemoryNext), got, out);
+    source.MemoryNext += got;
     return got;
   }
-  if (!source.converter) {
+  if (!source.Converter) {
     std::size_t done = 0;
     while (done < count) {
       const std::size_t got = source.ReadMono(out + done, std::min(kChunkFrames, count - done));
@@ -187,9 +187,9 @@ std::size_t TRecording::Read(float* out, std::size_t count) {
     }
     return done;
   }
-  const long got = src_callback_read(source.converter, source.ratio, long(count), out);
-  if (!source.supplyFailure.empty()) throw EReplayInput(source.supplyFailure);
-  if (got < 0 || src_error(source.converter) != 0)
-    source.Fail(std::string("sample rate conversion: ") + src_strerror(src_error(source.converter)));
+  const long got = src_callback_read(source.Converter, source.Ratio, long(count), out);
+  if (!source.SupplyFailure.empty()) throw EReplayInput(source.SupplyFailure);
+  if (got < 0 || src_error(source.Converter) != 0)
+    source.Fail(std::string("sample rate conversion: ") + src_strerror(src_error(source.Converter)));
   return std::size_t(got);
 }

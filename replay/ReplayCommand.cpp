@@ -20,14 +20,14 @@ constexpr unsigned kMsPerDelayStep = 20;
 
 int RunReplayCommand(const TCommandLine& line) {
   try {
-    const TReplayOptions options{.recording = line.ReplayFile,
-                                 .gain = line.Gain,
-                                 .delay = line.Delay,
-                                 .leadMs = line.LeadMs,
-                                 .txUpMs = line.TxUpMs,
-                                 .csvPath = line.CsvFile,
-                                 .plotPath = line.PlotFile};
-    if (!options.plotPath.empty()) TLevelPlot::CheckFileName(options.plotPath);
+    const TReplayOptions options{.Recording = line.ReplayFile,
+                                 .Threshold = line.Threshold,
+                                 .Delay = line.Delay,
+                                 .LeadMs = line.LeadMs,
+                                 .TxUpMs = line.TxUpMs,
+                                 .CsvPath = line.CsvFile,
+                                 .PlotPath = line.PlotFile};
+    if (!options.PlotPath.empty()) TLevelPlot::CheckFileName(options.PlotPath);
     const TSettingsSource source = CheckSettingsSource(line.Params, WorkingDirectory());
     if (!source.Readable()) throw EReplayInput(source.Problem);
     const std::string& settingsPath = source.Path;
@@ -39,20 +39,20 @@ int RunReplayCommand(const TCommandLine& line) {
     // The lead the live program would have: its LEAD when it passes the audio on, else none.
     const TPassThroughSettings& pass = stored.PassThrough;
     TReplayRunSettings run;
-    run.threshold = options.gain.value_or(stored.Vox.Gain);
-    run.hangTimeMs = HangTimeOfDelay(options.delay.value_or(stored.Vox.Delay));
-    run.timeOutS = static_cast<unsigned>(stored.Ptt.Timeout);
+    run.Threshold = options.Threshold.value_or(stored.Vox.Threshold);
+    run.HangTimeMs = HangTimeOfDelay(options.Delay.value_or(stored.Vox.Delay));
+    run.TimeOutS = static_cast<unsigned>(stored.Ptt.Timeout);
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
-    TRecording recording(options.recording);
+    TRecording recording(options.Recording);
     const double claimedS = recording.ClaimedSeconds();
     const TTickTrace trace = RunReplay(std::move(recording), run);
-    const std::string shortfall = ShortRecordingWarning(options.recording, claimedS, trace);
+    const std::string shortfall = ShortRecordingWarning(options.Recording, claimedS, trace);
     if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
-    const TLeadSettings lead{options.leadMs.value_or(pass.Output ? pass.LeadMs : 0),
-                             options.txUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
+    const TLeadSettings lead{options.LeadMs.value_or(pass.Output ? pass.LeadMs : 0),
+                             options.TxUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
     WriteReplayResults(trace, options,
-                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS), lead},
+                       {run.Threshold, static_cast<int>(run.HangTimeMs), static_cast<int>(run.TimeOutS), lead},
                        std::cout);
     return 0;
   } catch (const EReplayInput& error) {

@@ -8,11 +8,11 @@
 #include <string>
 
 struct TReplayOptions {
-  std::string recording{};
-  std::optional<int> gain{};
-  std::optional<int> delay{};
-  std::optional<int> leadMs{};  // what the lead would be; the settings' when not given
-  std::optional<int> txUpMs{};  // the radio's switching time; 150 ms when not given
-  std::string csvPath{};        // empty: no CSV
-  std::string plotPath{};       // empty: no plot
+  std::string Recording{};
+  std::optional<int> Threshold{};
+  std::optional<int> Delay{};
+  std::optional<int> LeadMs{};  // what the lead would be; the settings' when not given
+  std::optional<int> TxUpMs{};  // the radio's switching time; 150 ms when not given
+  std::string CsvPath{};        // empty: no CSV
+  std::string PlotPath{};       // empty: no plot
 };

@@ -9,17 +9,17 @@
 void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, const TReplaySettings& settings,
                         std::ostream& out) {
   WriteSpanReport(out, trace);
-  const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.lead);
+  const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.Lead);
   for (std::size_t i = 0; i < losses.size(); ++i) out << SpeechLossLine(i + 1, losses[i]) << '\n';
   out << SuggestionLine(SuggestSettings(trace)) << '\n';
   out.flush();
-  if (!options.csvPath.empty()) SaveCsv(trace, options.csvPath);
-  if (!options.plotPath.empty()) {
+  if (!options.CsvPath.empty()) SaveCsv(trace, options.CsvPath);
+  if (!options.PlotPath.empty()) {
     const TOffscreenGui gui;
     TLevelPlot plot(trace,
-                    TLevelPlot::Title(options.recording, settings.threshold, settings.hangTimeMs, settings.timeOutS));
+                    TLevelPlot::Title(options.Recording, settings.Threshold, settings.HangTimeMs, settings.TimeOutS));
     plot.MarkLosses(losses);
-    plot.Save(options.plotPath);
+    plot.Save(options.PlotPath);
   }
 }
 

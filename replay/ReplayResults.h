@@ -13,10 +13,10 @@
 
 // The settings the core ran with, for the plot's title.
 struct TReplaySettings {
-  int threshold = 0;
-  int hangTimeMs = 0;
-  int timeOutS = 0;  // 0: no transmit time-out
-  TLeadSettings lead{};
+  int Threshold = 0;
+  int HangTimeMs = 0;
+  int TimeOutS = 0;  // 0: no transmit time-out
+  TLeadSettings Lead{};
 };
 
 // Throws EReplayInput when the CSV or the plot cannot be written.

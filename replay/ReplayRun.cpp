@@ -20,9 +20,9 @@ void FeedCore(const float* samples, std::size_t count, void* core) {
 TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   TRecordingInput feed(std::move(recording));
   TVoxCore vox;
-  vox.SetThreshold(settings.threshold);
-  vox.SetHangTimeMs(settings.hangTimeMs);
-  vox.SetTimeoutSeconds(settings.timeOutS);
+  vox.SetThreshold(settings.Threshold);
+  vox.SetHangTimeMs(settings.HangTimeMs);
+  vox.SetTimeoutSeconds(settings.TimeOutS);
 
   TTickTrace trace;
   // Room for the steps the header promises, up to an hour's: a header may
@@ -42,7 +42,7 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
     // The step's own level, from its spectrum as the core's level reads it.
     TFFTBlock spectrum{};
     vox.TakeSpectrum(spectrum);
-    trace.Add({double(steps) * TVoxCore::kStepMs / 1000.0, vox.Level(), settings.threshold, vox.Keyed(),
+    trace.Add({double(steps) * TVoxCore::kStepMs / 1000.0, vox.Level(), settings.Threshold, vox.Keyed(),
                timedOut || vox.LockedOut(), TickLevel(spectrum, kBinStep)});
   }
   feed.Close();

@@ -8,9 +8,9 @@
 #include "replay/TickTrace.h"
 
 struct TReplayRunSettings {
-  int threshold = 10;  // level units, 0..100
-  unsigned hangTimeMs = 1000;
-  unsigned timeOutS = 180;  // 0: no transmit time-out
+  int Threshold = 10;  // level units, 0..100
+  unsigned HangTimeMs = 1000;
+  unsigned TimeOutS = 180;  // 0: no transmit time-out
 };
 
 TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings);

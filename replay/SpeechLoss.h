@@ -18,15 +18,15 @@
 
 struct TLeadSettings {
   static constexpr int kDefaultTxUpMs = 150;
-  int leadMs = 0;               // how far the audio is held back
-  int txUpMs = kDefaultTxUpMs;  // how long the radio takes to switch to transmit
+  int LeadMs = 0;               // how far the audio is held back
+  int TxUpMs = kDefaultTxUpMs;  // how long the radio takes to switch to transmit
 };
 
 struct TSpeechLoss {
-  double onsetS = 0;  // the step the speech reached the threshold
-  double keyS = 0;    // the step the VOX keyed
-  int lostMs = 0;
-  int lostWithoutLeadMs = 0;
+  double OnsetS = 0;  // the step the speech reached the threshold
+  double KeyS = 0;    // the step the VOX keyed
+  int LostMs = 0;
+  int LostWithoutLeadMs = 0;
 };
 
 // One for each of the trace's keyed spans, in order.

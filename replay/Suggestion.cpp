@@ -16,7 +16,7 @@ constexpr int kLongestDelay = kLongestBridgedPauseMs / kMsPerDelayStep;
 int NoiseFloor(const TTickTrace& trace) {
   std::vector<int> levels;
   levels.reserve(trace.Records().size());
-  for (const TTickRecord& record : trace.Records()) levels.push_back(record.level);
+  for (const TTickRecord& record : trace.Records()) levels.push_back(record.Level);
   if (levels.empty()) return 0;
   const auto at = levels.begin() + std::ptrdiff_t(double(levels.size() - 1) * kFloorPercentile);
   std::nth_element(levels.begin(), at, levels.end());
@@ -30,7 +30,7 @@ int LongestShortPauseMs(const TTickTrace& trace, int threshold) {
   int run = 0;
   bool heard = false;
   for (const TTickRecord& record : trace.Records()) {
-    if (record.level >= threshold) {
+    if (record.Level >= threshold) {
       const int pauseMs = run * kStepMs;
       if (heard && pauseMs < kLongestBridgedPauseMs) longest = std::max(longest, pauseMs);
       heard = true;
@@ -47,12 +47,12 @@ TSuggestion SuggestSettings(const TTickTrace& trace) {
   TSuggestion suggestion;
   suggestion.Floor = NoiseFloor(trace);
   const int margin = std::max(kMinMargin, suggestion.Floor / 2);
-  suggestion.Gain = std::clamp(suggestion.Floor + margin, 1, kLevelMax);
-  const int hangMs = std::max(kShortestHangMs, LongestShortPauseMs(trace, suggestion.Gain) + kStepMs);
+  suggestion.Threshold = std::clamp(suggestion.Floor + margin, 1, kLevelMax);
+  const int hangMs = std::max(kShortestHangMs, LongestShortPauseMs(trace, suggestion.Threshold) + kStepMs);
   suggestion.Delay = std::clamp((hangMs + kMsPerDelayStep - 1) / kMsPerDelayStep, 1, kLongestDelay);
   return suggestion;
 }
 
 std::string SuggestionLine(const TSuggestion& suggestion) {
-  return "suggested: --gain " + std::to_string(suggestion.Gain) + " --delay " + std::to_string(suggestion.Delay);
+  return "suggested: --gain " + std::to_string(suggestion.Threshold) + " --delay " + std::to_string(suggestion.Delay);
 }

@@ -19,9 +19,9 @@
 #include "replay/TickTrace.h"
 
 struct TSuggestion {
-  int Gain = 0;   // the threshold, 0..100
-  int Delay = 0;  // the hang time in 20 ms steps, 1..50
-  int Floor = 0;  // the noise floor it started from
+  int Threshold = 0;  // the threshold, 0..100
+  int Delay = 0;      // the hang time in 20 ms steps, 1..50
+  int Floor = 0;      // the noise floor it started from
 };
 
 // From any replay of the recording: the levels are the same whatever the settings.

@@ -21,16 +21,16 @@ std::vector<TKeyedSpan> TTickTrace::KeyedSpans() const {
   std::vector<TKeyedSpan> spans;
   bool inSpan = false;
   for (const TTickRecord& record : records_) {
-    if (record.keyed && !inSpan) {
-      spans.push_back({record.timeS, record.timeS, false});
+    if (record.Keyed && !inSpan) {
+      spans.push_back({record.TimeS, record.TimeS, false});
       inSpan = true;
-    } else if (!record.keyed && inSpan) {
-      spans.back().endS = record.timeS;
-      spans.back().endedByTimeOut = record.timedOut;
+    } else if (!record.Keyed && inSpan) {
+      spans.back().EndS = record.TimeS;
+      spans.back().EndedByTimeOut = record.TimedOut;
       inSpan = false;
     }
   }
-  if (inSpan) spans.back().endS = EndS();
+  if (inSpan) spans.back().EndS = EndS();
   // Keyed only at the very last tick: no time was spent keyed.
   if (!spans.empty() && spans.back().DurationS() <= 0) spans.pop_back();
   return spans;
@@ -39,14 +39,14 @@ std::vector<TKeyedSpan> TTickTrace::KeyedSpans() const {
 void TTickTrace::WriteCsv(std::ostream& out) const {
   out << "time_s,level,threshold,keyed\n";
   for (const TTickRecord& record : records_)
-    out << FixedText(record.timeS, 3) << ',' << record.level << ',' << record.threshold << ',' << (record.keyed ? 1 : 0)
+    out << FixedText(record.TimeS, 3) << ',' << record.Level << ',' << record.Threshold << ',' << (record.Keyed ? 1 : 0)
         << '\n';
 }
 
 std::string SpanLine(const TKeyedSpan& span) {
-  std::string line = "keyed " + FixedText(span.startS, 3) + " s to " + FixedText(span.endS, 3) + " s (" +
+  std::string line = "keyed " + FixedText(span.StartS, 3) + " s to " + FixedText(span.EndS, 3) + " s (" +
                      FixedText(span.DurationS(), 3) + " s)";
-  if (span.endedByTimeOut) line += " — time-out";
+  if (span.EndedByTimeOut) line += " — time-out";
   return line;
 }
 
@@ -55,7 +55,7 @@ std::string SummaryLine(const std::vector<TKeyedSpan>& spans, double totalS) {
   int timeOuts = 0;
   for (const TKeyedSpan& span : spans) {
     keyedS += span.DurationS();
-    if (span.endedByTimeOut) ++timeOuts;
+    if (span.EndedByTimeOut) ++timeOuts;
   }
   const double percent = totalS > 0 ? 100.0 * keyedS / totalS : 0.0;
   std::string line = std::to_string(spans.size()) + (spans.size() == 1 ? " keyed span, " : " keyed spans, ") +

@@ -9,22 +9,22 @@
 #include <vector>
 
 struct TTickRecord {
-  double timeS = 0;  // the simulated clock at the tick
-  int level = 0;     // the smoothed level the trigger compared
-  int threshold = 0;
-  bool keyed = false;  // the transmitter's state after the tick
+  double TimeS = 0;  // the simulated clock at the tick
+  int Level = 0;     // the smoothed level the trigger compared
+  int Threshold = 0;
+  bool Keyed = false;  // the transmitter's state after the tick
   // The transmit time-out forced a release since the previous tick, or keeps
   // keying locked out after one.
-  bool timedOut = false;
-  int stepLevel = 0;  // the tick's own level, before smoothing
+  bool TimedOut = false;
+  int StepLevel = 0;  // the tick's own level, before smoothing
 };
 
 // The transmitter keyed from startS up to, not including, endS.
 struct TKeyedSpan {
-  double startS = 0;
-  double endS = 0;
-  bool endedByTimeOut = false;
-  double DurationS() const { return endS - startS; }
+  double StartS = 0;
+  double EndS = 0;
+  bool EndedByTimeOut = false;
+  double DurationS() const { return EndS - StartS; }
 };
 
 class TTickTrace {
@@ -34,7 +34,7 @@ class TTickTrace {
   void Add(const TTickRecord& record) { records_.push_back(record); }
   const std::vector<TTickRecord>& Records() const { return records_; }
   // The time of the last tick, where the recording ran out; 0 without ticks.
-  double EndS() const { return records_.empty() ? 0.0 : records_.back().timeS; }
+  double EndS() const { return records_.empty() ? 0.0 : records_.back().TimeS; }
 
   // Each keyed state lasts until the next tick; a span still keyed at the
   // last tick ends there. A span ended by the time-out is the one whose next

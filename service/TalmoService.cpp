@@ -25,7 +25,7 @@ int TTalmoService::Start(const TSettingsSource& source, const std::string& logFi
   station_.SetCaptureReport([this](const std::string& text) { status_.Say(text); });
   station_.ReadSettings(source, logFileName, [this](const std::string& text) { status_.Say(text); });
   const TVoxSettings& vox = station_.Settings().Vox;
-  status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Gain) + ", hang time " +
+  status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Threshold) + ", hang time " +
               std::to_string(HangTimeOfDelay(vox.Delay)) + " ms, trace " + (vox.TraceEnabled ? "on" : "off"));
   status_.Say("audio to the radio: " + station_.PassThroughText());
   OpenOutput();

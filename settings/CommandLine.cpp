@@ -78,7 +78,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       SetMode(line, TMode::kTestPtt, param);
       line.TestPttSeconds = NumberIn(param, reader.ValueOf(param), 1, kMaxTestPttSeconds);
     } else if (param == "--gain") {
-      line.Gain = NumberIn(param, reader.ValueOf(param), 0, 100);
+      line.Threshold = NumberIn(param, reader.ValueOf(param), 0, 100);
     } else if (param == "--delay") {
       line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100, " of 20 ms steps");
     } else if (param == "--web") {
@@ -99,7 +99,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
     }
   }
   const bool replayValues =
-      line.Gain || line.Delay || line.LeadMs || line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
+      line.Threshold || line.Delay || line.LeadMs || line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
   if (replayValues && line.Mode != TMode::kReplay)
     throw ECommandLine{"--gain, --delay, --lead, --tx-up, --csv and --plot go with --replay"};
   if (!line.WebListen.empty() && line.Mode != TMode::kWindow && line.Mode != TMode::kHeadless)

@@ -16,25 +16,25 @@
 // 32-bit whole number gives the key's fallback.
 class TConfigReader {
  public:
-  explicit TConfigReader(const std::string& IniFileName);
+  explicit TConfigReader(const std::string& iniFileName);
 
   std::string ReadComPort();  // COMPORT, upper-cased; "COM1"
   int ReadBaudRate();         // BAUDRATE; 4800
   bool ReadTrace();           // TRACE is a true word; "YES"
-  int ReadGain();             // GAIN as read, not clamped; 10
+  int ReadThreshold();        // GAIN as read, not clamped; 10
   int ReadDelay();            // DELAY as read, not clamped; 50
 
  private:
-  int ReadNumber(const char* Ident, int Fallback);
+  int ReadNumber(const char* ident, int fallback);
   TIniFile iniFile_;
 };
 
 // The configured number as a port rate: 1200, 2400, 4800, 9600 and 19200 are
 // taken, every other number runs the port at 4800.
-TBaudRate PortRateFromConfig(int ConfigBaudRate);
+TBaudRate PortRateFromConfig(int configBaudRate);
 
 // The port's rate as the number written back: the same five, "4800" else.
-int ConfigNumberFromPortRate(TBaudRate Rate);
+int ConfigNumberFromPortRate(TBaudRate rate);
 
 // What the parameter block shows: the values as read, the positions as set.
 struct TParameterBlock {
@@ -42,20 +42,20 @@ struct TParameterBlock {
   bool TraceEnabled;
   std::string ComPort;
   int BaudRate;
-  int Gain;
+  int Threshold;
   int Delay;
 };
 
 // The eight lines of the parameter block, each through Log.Write at level 1;
 // they are also the header of every later file of the log (TLog::SetHeader).
-void WriteParameterBlock(TLog& Log, const TParameterBlock& Values);
+void WriteParameterBlock(TLog& log, const TParameterBlock& values);
 
 // What shutdown writes back.
 struct TSavedSettings {
   std::string ComPort;
   TBaudRate BaudRate;
   bool TraceEnabled;
-  int Gain;
+  int Threshold;
   int Delay;
 };
 
@@ -66,5 +66,5 @@ struct TSavedSettings {
 // shutdown leaves the old settings or the new ones, never a mix. A file that
 // holds a [WEB] TOKEN is written with mode 0600, others keep their mode. An
 // EIniFileException leaves the file as it was.
-void WriteSettings(const std::string& IniFileName, const TSavedSettings& Values,
-                   const std::vector<TIniEntry>& More = {});
+void WriteSettings(const std::string& iniFileName, const TSavedSettings& values,
+                   const std::vector<TIniEntry>& more = {});

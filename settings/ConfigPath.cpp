@@ -19,17 +19,17 @@ std::string WorkingDirectory() {
   return Buffer;
 }
 
-std::vector<std::string> CommandLineParameters(int Argc, const char* const* Argv) {
+std::vector<std::string> CommandLineParameters(int argc, const char* const* argv) {
   std::vector<std::string> Params;
-  for (int I = 1; I < Argc; ++I) Params.emplace_back(Argv[I] != nullptr ? Argv[I] : "");
+  for (int I = 1; I < argc; ++I) Params.emplace_back(argv[I] != nullptr ? argv[I] : "");
   return Params;
 }
 
-std::string ConfigFilePath(const std::vector<std::string>& Params, const std::string& WorkDir) {
+std::string ConfigFilePath(const std::vector<std::string>& params, const std::string& workDir) {
   std::string Name;
-  if (!Params.empty() && UpperCaseText(Params[0]) == "-F" && Params.size() >= 2) Name = UpperCaseText(Params[1]);
+  if (!params.empty() && UpperCaseText(params[0]) == "-F" && params.size() >= 2) Name = UpperCaseText(params[1]);
   if (Name.empty()) Name = kDefaultConfigName;
   // A full path names its file wherever the program was started: it is looked
   // up from the root the way a relative one is from the working directory.
-  return ResolvePathIgnoringCase(Name.front() == '/' ? "" : WorkDir, Name);
+  return ResolvePathIgnoringCase(Name.front() == '/' ? "" : workDir, Name);
 }

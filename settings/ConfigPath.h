@@ -13,7 +13,7 @@ std::string WorkingDirectory();
 
 // The command-line parameters after the program's name, as ConfigFilePath
 // takes them (the system has already split and unquoted them).
-std::vector<std::string> CommandLineParameters(int Argc, const char* const* Argv);
+std::vector<std::string> CommandLineParameters(int argc, const char* const* argv);
 
 // The configuration file for the command-line parameters Params (the program's
 // name not among them). When the first parameter is "-F" in any letter case,
@@ -24,4 +24,4 @@ std::vector<std::string> CommandLineParameters(int Argc, const char* const* Argv
 // (an exact match first), so a user's "my.ini" is found for "-f my.ini" and
 // "/home/op/radio.ini" for "-f /home/op/radio.ini"; with none, the upper-cased
 // name stays.
-std::string ConfigFilePath(const std::vector<std::string>& Params, const std::string& WorkDir);
+std::string ConfigFilePath(const std::vector<std::string>& params, const std::string& workDir);

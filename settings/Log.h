@@ -32,26 +32,26 @@ class TLog {
 
   // true: creates the file or empties it; when that fails logging stays off.
   // false: logging off, the file untouched.
-  void SetEnabled(bool Value) noexcept;
+  void SetEnabled(bool value) noexcept;
 
   // The lines a fresh file after a move starts with, each with its own time
   // stamp; they are not written here.
-  void SetHeader(std::vector<std::string> Lines);
+  void SetHeader(std::vector<std::string> lines);
 
   // Appends "date time text" and CR LF when logging is on and MsgLevel is not
   // above Level; recreates a file deleted meanwhile, and moves a file at its
   // limit aside first. Allocates nothing and never blocks on a FIFO: it runs
   // on the 10 ms sound tick.
-  void Write(std::uint8_t MsgLevel, std::string_view Text) noexcept;
+  void Write(std::uint8_t msgLevel, std::string_view text) noexcept;
   // The same, stamped with the given time rather than now (a step's lines are
   // written a little after the step). Safe from several threads: each line is
   // one append.
-  void WriteAt(std::time_t When, std::uint8_t MsgLevel, std::string_view Text) noexcept;
+  void WriteAt(std::time_t when, std::uint8_t msgLevel, std::string_view text) noexcept;
 
  private:
   // Moves the full file aside and opens a fresh one with the header; the
   // descriptor to write to next (Fd itself when the move failed).
-  int StartNextFile(int Fd, const char* Stamp, std::size_t StampLength) noexcept;
+  int StartNextFile(int fd, const char* stamp, std::size_t stampLength) noexcept;
 
   bool enabled_ = false;
   std::vector<std::string> header_;

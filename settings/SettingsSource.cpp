@@ -11,31 +11,31 @@
 
 namespace {
 
-std::string FolderOf(const std::string& Path) {
-  const std::size_t Slash = Path.rfind('/');
+std::string FolderOf(const std::string& path) {
+  const std::size_t Slash = path.rfind('/');
   if (Slash == std::string::npos) return ".";
-  return Slash == 0 ? "/" : Path.substr(0, Slash);
+  return Slash == 0 ? "/" : path.substr(0, Slash);
 }
 
 // What is in the place of a file that is not a regular one.
-const char* KindOf(mode_t Mode) {
-  if (S_ISDIR(Mode)) return "it is a folder";
-  if (S_ISFIFO(Mode)) return "it is a named pipe (FIFO)";
-  if (S_ISSOCK(Mode)) return "it is a socket";
-  if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "it is a device";
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe (FIFO)";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
   return "it is not a regular file";
 }
 
 // Why Path cannot be read; empty when it can, or when it is still to be made.
-std::string ReadProblem(const std::string& Path) {
+std::string ReadProblem(const std::string& path) {
   // O_NONBLOCK: a named pipe without a writer must not hang the start-up.
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (Fd < 0) {
     const int Error = errno;
     if (Error != ENOENT) return std::strerror(Error);
     // Missing is fine where the save can make it; a missing folder it cannot.
     struct stat Folder {};
-    const std::string FolderName = FolderOf(Path);
+    const std::string FolderName = FolderOf(path);
     if (::stat(FolderName.c_str(), &Folder) != 0) return "its folder does not exist";
     return {};
   }
@@ -62,9 +62,9 @@ std::string ReadProblem(const std::string& Path) {
 
 }  // namespace
 
-TSettingsSource CheckSettingsSource(const std::vector<std::string>& Params, const std::string& WorkDir) {
+TSettingsSource CheckSettingsSource(const std::vector<std::string>& params, const std::string& workDir) {
   TSettingsSource Source;
-  Source.Path = ConfigFilePath(Params, WorkDir);
+  Source.Path = ConfigFilePath(params, workDir);
   const std::string Why = ReadProblem(Source.Path);
   if (!Why.empty()) Source.Problem = "Cannot read the settings file " + Source.Path + ": " + Why;
   return Source;

@@ -27,4 +27,4 @@ inline constexpr const char* kSettingsDefaultsNote =
 // The settings file for the command-line parameters Params (the program's
 // name not among them) and the working directory WorkDir, checked by reading
 // it whole; never blocks, whatever is in the file's place.
-TSettingsSource CheckSettingsSource(const std::vector<std::string>& Params, const std::string& WorkDir);
+TSettingsSource CheckSettingsSource(const std::vector<std::string>& params, const std::string& workDir);

@@ -4,15 +4,15 @@
 
 #include "settings/Config.h"
 
-int ClampPosition(int Value) { return std::clamp(Value, 0, 100); }
+int ClampPosition(int value) { return std::clamp(value, 0, 100); }
 
-TVoxSettings ReadVoxSettings(const std::string& IniFileName) {
-  TConfigReader config(IniFileName);
+TVoxSettings ReadVoxSettings(const std::string& iniFileName) {
+  TConfigReader config(iniFileName);
   TVoxSettings s;
   s.ComPort = config.ReadComPort();
   s.BaudRate = config.ReadBaudRate();
   s.TraceEnabled = config.ReadTrace();
-  s.Gain = ClampPosition(config.ReadGain());
+  s.Threshold = ClampPosition(config.ReadThreshold());
   s.Delay = ClampPosition(config.ReadDelay());
   return s;
 }

@@ -8,11 +8,11 @@ struct TVoxSettings {
   std::string ComPort;
   int BaudRate;
   bool TraceEnabled;
-  int Gain;   // the threshold, 0..100
-  int Delay;  // the hang time in 20 ms steps, 0..100
+  int Threshold;  // the threshold, 0..100
+  int Delay;      // the hang time in 20 ms steps, 0..100
 };
 
-TVoxSettings ReadVoxSettings(const std::string& IniFileName);
+TVoxSettings ReadVoxSettings(const std::string& iniFileName);
 
 // A position as the track bars keep it: within 0..100.
-int ClampPosition(int Value);
+int ClampPosition(int value);

@@ -38,18 +38,18 @@ constexpr std::pair<TLineRole, const char*> kRoles[] = {
 constexpr const char* kCustomPreset = "Custom";
 
 template <typename Enum, size_t N>
-void FillList(QComboBox* List, const std::pair<Enum, const char*> (&Items)[N]) {
-  for (const auto& [value, text] : Items) List->addItem(text, static_cast<int>(value));
+void FillList(QComboBox* list, const std::pair<Enum, const char*> (&items)[N]) {
+  for (const auto& [value, text] : items) list->addItem(text, static_cast<int>(value));
 }
 
 template <typename Enum>
-Enum SelectedValue(const QComboBox* List) {
-  return static_cast<Enum>(List->currentData().toInt());
+Enum SelectedValue(const QComboBox* list) {
+  return static_cast<Enum>(list->currentData().toInt());
 }
 
 template <typename Enum>
-void Select(QComboBox* List, Enum Value) {
-  List->setCurrentIndex(List->findData(static_cast<int>(Value)));
+void Select(QComboBox* list, Enum value) {
+  list->setCurrentIndex(list->findData(static_cast<int>(value)));
 }
 
 // The hidraw devices there are, by name only: listing /dev opens none of them.
@@ -62,21 +62,21 @@ QStringList HidrawDevices() {
   return devices;
 }
 
-std::string Pattern(const TModemLines& Lines) {
-  return "DTR=" + std::to_string(Lines.DTR) + " RTS=" + std::to_string(Lines.RTS);
+std::string Pattern(const TModemLines& lines) {
+  return "DTR=" + std::to_string(lines.DTR) + " RTS=" + std::to_string(lines.RTS);
 }
 
 // The device as the settings file has it, or empty when it is none.
-std::string Cm108DeviceText(const QComboBox* List) {
-  const std::string text = List->currentText().trimmed().toStdString();
+std::string Cm108DeviceText(const QComboBox* list) {
+  const std::string text = list->currentText().trimmed().toStdString();
   if (SameTextIgnoringCase(text, kCm108AutoDevice)) return kCm108AutoDevice;
   return IsValidCm108Device(text) ? text : std::string();
 }
 
 }  // namespace
 
-TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying TestKeying, QWidget* Parent)
-    : QDialog(Parent), opened_(Current), testKeying_(std::move(TestKeying)) {
+TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& current, TTestKeying testKeying, QWidget* parent)
+    : QDialog(parent), opened_(current), testKeying_(std::move(testKeying)) {
   setWindowTitle("PTT Settings");
   setModal(true);
   body_ = AddScrollingBody(*this);
@@ -85,7 +85,7 @@ TPttSettingsDialog::TPttSettingsDialog(const TPttSettings& Current, TTestKeying 
   CreateCm108Group();
   CreateCatGroup();
   CreateButtons();
-  ShowSettings(Current);
+  ShowSettings(current);
   testLimit_.SetOnTimer([this] { EndTest(); });
   FitToScreen(*this);
 }
@@ -204,18 +204,18 @@ void TPttSettingsDialog::CreateButtons() {
   static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }
 
-void TPttSettingsDialog::ShowSettings(const TPttSettings& Settings) {
-  Select(method_, Settings.Method);
-  Select(dTR_, Settings.DTR);
-  Select(rTS_, Settings.RTS);
-  if (cm108Device_->findText(QString::fromStdString(Settings.Cm108Device)) < 0)
-    cm108Device_->addItem(QString::fromStdString(Settings.Cm108Device));
-  cm108Device_->setCurrentText(QString::fromStdString(Settings.Cm108Device));
-  cm108Gpio_->setValue(Settings.Cm108Gpio);
-  shownModel_ = Settings.CatModel;
-  ShowCatRigs(Settings.CatModel);
-  catPort_->setText(QString::fromStdString(Settings.CatPort));
-  catRate_->setCurrentIndex(catRate_->findData(Settings.CatRate));
+void TPttSettingsDialog::ShowSettings(const TPttSettings& settings) {
+  Select(method_, settings.Method);
+  Select(dTR_, settings.DTR);
+  Select(rTS_, settings.RTS);
+  if (cm108Device_->findText(QString::fromStdString(settings.Cm108Device)) < 0)
+    cm108Device_->addItem(QString::fromStdString(settings.Cm108Device));
+  cm108Device_->setCurrentText(QString::fromStdString(settings.Cm108Device));
+  cm108Gpio_->setValue(settings.Cm108Gpio);
+  shownModel_ = settings.CatModel;
+  ShowCatRigs(settings.CatModel);
+  catPort_->setText(QString::fromStdString(settings.CatPort));
+  catRate_->setCurrentIndex(catRate_->findData(settings.CatRate));
   RolesChanged();
   MethodChanged();
 }
@@ -242,9 +242,9 @@ void TPttSettingsDialog::MethodChanged() {
   UpdateOk();
 }
 
-void TPttSettingsDialog::PresetChosen(int Index) {
-  if (showingPreset_ || Index < 0 || static_cast<size_t>(Index) >= LinePresets().size()) return;
-  const TLinePreset& preset = LinePresets()[static_cast<size_t>(Index)];
+void TPttSettingsDialog::PresetChosen(int index) {
+  if (showingPreset_ || index < 0 || static_cast<size_t>(index) >= LinePresets().size()) return;
+  const TLinePreset& preset = LinePresets()[static_cast<size_t>(index)];
   // Both roles first, so the half-set pair in between picks no other preset.
   applyingPreset_ = true;
   Select(dTR_, preset.DTR);
@@ -306,10 +306,10 @@ void TPttSettingsDialog::ShowTestResult() {
   testLabel_->setText(testResult_ ? QString::fromStdString(testResult_()) : QString("Keying\u2026"));
 }
 
-void TPttSettingsDialog::SetSerialPort(const std::string& Port, const std::vector<std::string>& Names) {
+void TPttSettingsDialog::SetSerialPort(const std::string& port, const std::vector<std::string>& names) {
   serialPort_->clear();
-  for (const std::string& name : Names) serialPort_->addItem(QString::fromStdString(name));
-  const QString current = QString::fromStdString(Port);
+  for (const std::string& name : names) serialPort_->addItem(QString::fromStdString(name));
+  const QString current = QString::fromStdString(port);
   if (serialPort_->findText(current) < 0) serialPort_->addItem(current);
   serialPort_->setCurrentText(current);
   serialPort_->setToolTip(current);
@@ -317,9 +317,9 @@ void TPttSettingsDialog::SetSerialPort(const std::string& Port, const std::vecto
 
 std::string TPttSettingsDialog::SerialPort() const { return serialPort_->currentText().trimmed().toStdString(); }
 
-void TPttSettingsDialog::FocusField(TPttField Field) {
+void TPttSettingsDialog::FocusField(TPttField which) {
   QWidget* field = method_;
-  switch (Field) {
+  switch (which) {
     case TPttField::kMethod: break;
     case TPttField::kSerialPort:
       Select(method_, TPttMethod::kSerial);
@@ -337,25 +337,25 @@ void TPttSettingsDialog::FocusField(TPttField Field) {
   field->setFocus(Qt::OtherFocusReason);
 }
 
-void TPttSettingsDialog::done(int Result) {
+void TPttSettingsDialog::done(int result) {
   EndTest();
-  QDialog::done(Result);
+  QDialog::done(result);
 }
 
-std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& Current,
-                                                  TPttSettingsDialog::TTestKeying TestKeying, QWidget* Parent,
-                                                  const TPttSettingsRunner& Run) {
-  TPttSettingsDialog dialog(Current, std::move(TestKeying), Parent);
-  const int result = Run ? Run(dialog) : dialog.exec();
+std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& current,
+                                                  TPttSettingsDialog::TTestKeying testKeying, QWidget* parent,
+                                                  const TPttSettingsRunner& run) {
+  TPttSettingsDialog dialog(current, std::move(testKeying), parent);
+  const int result = run ? run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Settings();
 }
 
-void TPttSettingsDialog::SetCatRigs(std::vector<TCatRig> Rigs) {
-  std::sort(Rigs.begin(), Rigs.end(), [](const TCatRig& a, const TCatRig& b) {
+void TPttSettingsDialog::SetCatRigs(std::vector<TCatRig> rigs) {
+  std::sort(rigs.begin(), rigs.end(), [](const TCatRig& a, const TCatRig& b) {
     return std::tie(a.Maker, a.Name, a.Model) < std::tie(b.Maker, b.Name, b.Model);
   });
-  catRigs_ = std::move(Rigs);
+  catRigs_ = std::move(rigs);
   ShowCatRigs(CatModel());
 }
 
@@ -365,23 +365,23 @@ int TPttSettingsDialog::CatModel() const {
 
 // The rigs whose name or number holds the search text, and the chosen one
 // always (by number alone when Hamlib's list is not at hand).
-void TPttSettingsDialog::ShowCatRigs(int Chosen) {
+void TPttSettingsDialog::ShowCatRigs(int chosen) {
   const QString search = catSearch_->text().trimmed();
   const QSignalBlocker quiet(catModel_);
   catModel_->clear();
   bool chosenShown = false;
   for (const TCatRig& rig : catRigs_.value_or(std::vector<TCatRig>())) {
     const QString text = QString::fromStdString(rig.Maker + " " + rig.Name + " (" + std::to_string(rig.Model) + ")");
-    if (rig.Model != Chosen && !search.isEmpty() && !text.contains(search, Qt::CaseInsensitive)) continue;
+    if (rig.Model != chosen && !search.isEmpty() && !text.contains(search, Qt::CaseInsensitive)) continue;
     catModel_->addItem(text, rig.Model);
-    chosenShown = chosenShown || rig.Model == Chosen;
+    chosenShown = chosenShown || rig.Model == chosen;
   }
-  if (!chosenShown) catModel_->insertItem(0, QString("Model %1").arg(Chosen), Chosen);
+  if (!chosenShown) catModel_->insertItem(0, QString("Model %1").arg(chosen), chosen);
   // A number typed into the search field names a model Hamlib's list may lack.
   bool isNumber = false;
   const int typed = search.toInt(&isNumber);
   if (isNumber && typed >= kCatModelMin && typed <= kCatModelMax && catModel_->findData(typed) < 0)
     catModel_->addItem(QString("Model %1").arg(typed), typed);
-  catModel_->setCurrentIndex(catModel_->findData(Chosen));
-  shownModel_ = Chosen;
+  catModel_->setCurrentIndex(catModel_->findData(chosen));
+  shownModel_ = chosen;
 }

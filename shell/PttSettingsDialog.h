@@ -29,24 +29,24 @@ class TPttSettingsDialog : public QDialog {
  public:
   // Called with true when the test starts and false when it ends (release, the
   // limit, or the dialog closing); the caller keys its output in use.
-  using TTestKeying = std::function<void(bool Keyed)>;
+  using TTestKeying = std::function<void(bool keyed)>;
   // What the output does now, in words, while the test runs ("Keyed: DTR=1 RTS=0").
   using TTestResult = std::function<std::string()>;
   static constexpr unsigned kTestLimitMs = 5000;
 
-  TPttSettingsDialog(const TPttSettings& Current, TTestKeying TestKeying, QWidget* Parent = nullptr);
+  TPttSettingsDialog(const TPttSettings& current, TTestKeying testKeying, QWidget* parent = nullptr);
   ~TPttSettingsDialog() override;
 
   // The edited settings; the time-out passes through unchanged.
   TPttSettings Settings() const;
 
   // The serial port whose lines key: the same names as COM Settings offers.
-  void SetSerialPort(const std::string& Port, const std::vector<std::string>& Names);
+  void SetSerialPort(const std::string& port, const std::vector<std::string>& names);
   std::string SerialPort() const;
   // Where the test's result comes from; none: the label says only keyed or released.
-  void SetTestResult(TTestResult Result) { testResult_ = std::move(Result); }
+  void SetTestResult(TTestResult result) { testResult_ = std::move(result); }
   // Opens on this field, with the keying method that uses it.
-  void FocusField(TPttField Field);
+  void FocusField(TPttField which);
 
   QComboBox* MethodList() const { return method_; }
   QComboBox* PresetList() const { return preset_; }
@@ -62,7 +62,7 @@ class TPttSettingsDialog : public QDialog {
   QLineEdit* CatSearchEdit() const { return catSearch_; }
   int CatModel() const;
   // Hamlib's rigs to choose from (by default asked of the CAT module when CAT is chosen).
-  void SetCatRigs(std::vector<TCatRig> Rigs);
+  void SetCatRigs(std::vector<TCatRig> rigs);
   QLineEdit* CatPortEdit() const { return catPort_; }
   QComboBox* CatRateList() const { return catRate_; }
   QGroupBox* SerialGroup() const { return serialGroup_; }
@@ -72,7 +72,7 @@ class TPttSettingsDialog : public QDialog {
   QPushButton* OkButton() const { return ok_; }
   QPushButton* CancelButton() const { return cancel_; }
 
-  void done(int Result) override;
+  void done(int result) override;
 
  private:
   void CreateMethod();
@@ -80,16 +80,16 @@ class TPttSettingsDialog : public QDialog {
   void CreateCm108Group();
   void CreateCatGroup();
   void CreateButtons();
-  void ShowSettings(const TPttSettings& Settings);
+  void ShowSettings(const TPttSettings& settings);
 
   void MethodChanged();
-  void PresetChosen(int Index);
+  void PresetChosen(int index);
   void RolesChanged();
   void UpdateOk();
   void StartTest();
   void EndTest();
   void ShowTestResult();
-  void ShowCatRigs(int Chosen);
+  void ShowCatRigs(int chosen);
 
   TPttSettings opened_;
   TTestKeying testKeying_;
@@ -130,6 +130,6 @@ class TPttSettingsDialog : public QDialog {
 using TPttSettingsRunner = std::function<int(TPttSettingsDialog&)>;
 
 // The edited settings on "OK", nothing on "Cancel".
-std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& Current,
-                                                  TPttSettingsDialog::TTestKeying TestKeying, QWidget* Parent,
-                                                  const TPttSettingsRunner& Run = nullptr);
+std::optional<TPttSettings> ShowPttSettingsDialog(const TPttSettings& current,
+                                                  TPttSettingsDialog::TTestKeying testKeying, QWidget* parent,
+                                                  const TPttSettingsRunner& run = nullptr);

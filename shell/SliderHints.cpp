@@ -92,13 +92,13 @@ std::string LevelWords(int display, int displayMax) {
   return std::to_string(display) + " (" + SignedDb(LevelDbfs(display)) + ")";
 }
 
-std::string GainHint(int threshold, int display, int displayMax) {
+std::string ThresholdHint(int threshold, int display, int displayMax) {
   return "Threshold " + std::to_string(threshold) + kDash + "level now " + LevelWords(display, displayMax);
 }
 
 std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }
 
 void InstallSliderHints(TBandSlider& gain, TBandSlider& delay) {
-  new THintFilter(gain, [&gain] { return GainHint(gain.value(), gain.BandEnd(), gain.maximum()); });
+  new THintFilter(gain, [&gain] { return ThresholdHint(gain.value(), gain.BandEnd(), gain.maximum()); });
   new THintFilter(delay, [&delay] { return DelayHint(delay.value()); });
 }

@@ -23,7 +23,7 @@ int LevelDbfs(int level);
 // A level in the hint's words: "7 (−15 dBFS)", "0 (below −32 dBFS)", "100 or more (+8 dBFS or more)".
 std::string LevelWords(int display, int displayMax);
 // display: the level as the Gain slider shows it, clamped to displayMax.
-std::string GainHint(int threshold, int display, int displayMax);
+std::string ThresholdHint(int threshold, int display, int displayMax);
 std::string DelayHint(int position);
 
 // Shows the hints over the Gain slider (its position is the threshold, its

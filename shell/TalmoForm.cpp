@@ -27,15 +27,15 @@ TTalmoForm::TTalmoForm(TStation& station, std::vector<std::string> params)
     : Station(station),
       SpectrumView(new TSpectrumView(this)),
       ComPort(station.Port()),
-      GainTrack(new TBandSlider(this)),
+      ThresholdTrack(new TBandSlider(this)),
       DelayTrack(new TBandSlider(this)),
       LED(new TLamp(this)),
-      GainLabel(new QLabel(this)),
+      ThresholdLabel(new QLabel(this)),
       DelayLabel(new QLabel(this)),
       MuteButton(new QPushButton(this)),
       TrayIconData([this](unsigned message) { TrayIconNotify(message); }),
       SystemMenu([this](unsigned command) { SysMenuCommand(command); }),
-      Panel({*GainTrack, *DelayTrack, *LED}),
+      Panel({*ThresholdTrack, *DelayTrack, *LED}),
       MuteMode({*MuteButton, *LED, TimerBlink, this, station.Core()}),
       params_(std::move(params)) {
   CreateControls();
@@ -54,14 +54,14 @@ void TTalmoForm::CreateControls() {
 
   SpectrumView->setGeometry(0, 8, 161, 137);
 
-  GainTrack->setGeometry(-5, 147, 96, 17);
-  GainTrack->setMinimum(0);
-  GainTrack->setMaximum(100);
-  GainTrack->setValue(10);
+  ThresholdTrack->setGeometry(-5, 147, 96, 17);
+  ThresholdTrack->setMinimum(0);
+  ThresholdTrack->setMaximum(100);
+  ThresholdTrack->setValue(10);
 
-  GainLabel->setGeometry(91, 149, 22, 13);
-  GainLabel->setText("Gain");
-  GainLabel->adjustSize();  // labels size themselves to their text in the window's font
+  ThresholdLabel->setGeometry(91, 149, 22, 13);
+  ThresholdLabel->setText("Gain");
+  ThresholdLabel->adjustSize();  // labels size themselves to their text in the window's font
 
   DelayTrack->setGeometry(-5, 169, 96, 17);
   DelayTrack->setMinimum(0);
@@ -88,7 +88,7 @@ void TTalmoForm::CreateControls() {
   MuteButton->setGeometry(0, 192, 161, 33);
   MuteButton->setText("MUTE");
 
-  setTabOrder(GainTrack, DelayTrack);
+  setTabOrder(ThresholdTrack, DelayTrack);
   setTabOrder(DelayTrack, MuteButton);
 
   // Designed port: COM1 at 9600 8N1, no flow control, DTR and RTS control disabled.
@@ -108,7 +108,7 @@ void TTalmoForm::ConnectHandlers() {
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
   connect(MuteButton, &QPushButton::clicked, this, [this] { RunHandler([this] { MuteButtonClick(); }); });
-  InstallSliderHints(*GainTrack, *DelayTrack);
+  InstallSliderHints(*ThresholdTrack, *DelayTrack);
 
   // Alt+Space opens the window menu, as on any desktop.
   auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);

@@ -57,17 +57,17 @@ class TTalmoForm : public QWidget, private TMuteMenuItems {
   void MuteButtonClick() { MuteMode.MuteButtonClick(); }
   void TimerBlinkTimer() { MuteMode.TimerBlinkTimer(); }
 
-  void GainTrackChange() { Panel.GainTrackChange(); }
+  void ThresholdTrackChange() { Panel.ThresholdTrackChange(); }
   void DelayTrackChange() { Panel.DelayTrackChange(); }
 
   // Components, in declaration order.
   TStation& Station;
   TSpectrumView* SpectrumView;
   TComPort& ComPort;
-  TBandSlider* GainTrack;
+  TBandSlider* ThresholdTrack;
   TBandSlider* DelayTrack;
   TLamp* LED;
-  QLabel* GainLabel;
+  QLabel* ThresholdLabel;
   QLabel* DelayLabel;
   TTimer TimerBlink{1000, false};
   QPushButton* MuteButton;

@@ -143,9 +143,9 @@ void TTalmoForm::SoundSettingsClick() {
 void TTalmoForm::TuneClick() {
   const TPassThroughSettings& pass = Station.Settings().PassThrough;
   const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({GainTrack->value(), DelayTrack->value()},
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({ThresholdTrack->value(), DelayTrack->value()},
                                                                Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
-    GainTrack->setValue(chosen->Gain);
+    ThresholdTrack->setValue(chosen->Threshold);
     DelayTrack->setValue(chosen->Delay);
   }
 }

@@ -55,7 +55,7 @@ void TTalmoForm::FormCreate() {
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
   Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
                        [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
-  GainTrack->setValue(Station.Settings().Vox.Gain);
+  ThresholdTrack->setValue(Station.Settings().Vox.Threshold);
   DelayTrack->setValue(Station.Settings().Vox.Delay);
 }
 
@@ -151,10 +151,10 @@ void TTalmoForm::FormDestroy() {
   Station.StopKeying();
   // Closed whatever the save does.
   struct TCloseAfter {
-    TTalmoForm& form;
+    TTalmoForm& Form;
     ~TCloseAfter() {
-      form.Station.Close();
-      form.TrayIconData.Delete();
+      Form.Station.Close();
+      Form.TrayIconData.Delete();
     }
   } closeAfter{*this};
   WriteINI();

@@ -31,25 +31,25 @@ constexpr std::size_t kReadBlock = 65536;
 
 std::unique_ptr<TAudioSource> SoundCardInput() { return std::make_unique<TSoundInput>(); }
 
-QString ChooseSoundFile(QWidget* Parent) {
+QString ChooseSoundFile(QWidget* parent) {
   return QFileDialog::getOpenFileName(
-      Parent, "Open a recording", QString(),
+      parent, "Open a recording", QString(),
       "Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aif *.aiff);;All files (*)");
 }
 
-int SecondsOf(std::size_t Samples) { return int(Samples / TRecording::kSampleRate); }
+int SecondsOf(std::size_t samples) { return int(samples / TRecording::kSampleRate); }
 
-QSlider* PositionSlider(int Value, QWidget* Parent) {
-  auto* slider = new QSlider(Qt::Horizontal, Parent);
+QSlider* PositionSlider(int value, QWidget* parent) {
+  auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setRange(0, 100);
-  slider->setValue(Value);
+  slider->setValue(value);
   return slider;
 }
 
 }  // namespace
 
-TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources, QWidget* Parent)
-    : QDialog(Parent), sources_(std::move(Sources)), timeOutS_(TimeOutS) {
+TTuneDialog::TTuneDialog(TTuneValues current, int timeOutS, TTuneSources sources, QWidget* parent)
+    : QDialog(parent), sources_(std::move(sources)), timeOutS_(timeOutS) {
   if (!sources_.MakeInput) sources_.MakeInput = &SoundCardInput;
   if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
@@ -58,7 +58,7 @@ TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources
   CreateTakeRow();
   plot_ = new TTunePlot(this);
   body_->addWidget(plot_);
-  CreateSliders(Current);
+  CreateSliders(current);
   CreateButtons();
   watch_.setInterval(kWatchMs);
   connect(&watch_, &QTimer::timeout, this, &TTuneDialog::WatchRecording);
@@ -84,23 +84,23 @@ void TTuneDialog::CreateTakeRow() {
   connect(open_, &QPushButton::clicked, this, &TTuneDialog::OpenClicked);
 }
 
-void TTuneDialog::CreateSliders(TTuneValues Current) {
+void TTuneDialog::CreateSliders(TTuneValues current) {
   auto* grid = new QGridLayout;
-  gain_ = PositionSlider(Current.Gain, this);
-  delay_ = PositionSlider(Current.Delay, this);
-  gainText_ = new QLabel(this);
+  threshold_ = PositionSlider(current.Threshold, this);
+  delay_ = PositionSlider(current.Delay, this);
+  thresholdText_ = new QLabel(this);
   delayText_ = new QLabel(this);
   // Room for the widest value, so the sliders do not jump while they move.
   delayText_->setMinimumWidth(delayText_->fontMetrics().horizontalAdvance("100 (2000 ms)") + 8);
   grid->addWidget(new QLabel("Gain", this), 0, 0);
-  grid->addWidget(gain_, 0, 1);
-  grid->addWidget(gainText_, 0, 2);
+  grid->addWidget(threshold_, 0, 1);
+  grid->addWidget(thresholdText_, 0, 2);
   grid->addWidget(new QLabel("Delay", this), 1, 0);
   grid->addWidget(delay_, 1, 1);
   grid->addWidget(delayText_, 1, 2);
   grid->setColumnStretch(1, 1);
   body_->addLayout(grid);
-  connect(gain_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
+  connect(threshold_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
   connect(delay_, &QSlider::valueChanged, this, &TTuneDialog::SlidersMoved);
 
   summary_ = new QLabel(this);
@@ -125,7 +125,7 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   body_->addLayout(suggestionRow);
   connect(useSuggestion_, &QPushButton::clicked, this, [this] {
     const TTuneValues chosen = suggested_;
-    gain_->setValue(chosen.Gain);
+    threshold_->setValue(chosen.Threshold);
     delay_->setValue(chosen.Delay);
   });
 }
@@ -143,13 +143,13 @@ void TTuneDialog::CreateButtons() {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TTuneValues TTuneDialog::Values() const { return {gain_->value(), delay_->value()}; }
+TTuneValues TTuneDialog::Values() const { return {threshold_->value(), delay_->value()}; }
 
-void TTuneDialog::done(int Result) {
+void TTuneDialog::done(int result) {
   // The take is of no use once the dialog closes; the device is let go now.
   watch_.stop();
   recorder_.reset();
-  QDialog::done(Result);
+  QDialog::done(result);
 }
 
 void TTuneDialog::RecordClicked() {
@@ -209,9 +209,9 @@ void TTuneDialog::OpenClicked() {
   if (!path.isEmpty()) LoadFile(path);
 }
 
-void TTuneDialog::LoadFile(const QString& Path) {
+void TTuneDialog::LoadFile(const QString& path) {
   try {
-    TRecording recording(Path.toStdString());
+    TRecording recording(path.toStdString());
     const std::size_t limit = std::size_t(kLongestTakeSeconds) * TRecording::kSampleRate;
     std::vector<float> samples;
     samples.reserve(std::min(limit, recording.ExpectedSamples() + kReadBlock));
@@ -230,9 +230,9 @@ void TTuneDialog::LoadFile(const QString& Path) {
   }
 }
 
-void TTuneDialog::UseTake(std::vector<float> Samples, const std::string& Name) {
-  take_ = std::make_shared<const std::vector<float>>(std::move(Samples));
-  takeName_ = Name;
+void TTuneDialog::UseTake(std::vector<float> samples, const std::string& name) {
+  take_ = std::make_shared<const std::vector<float>>(std::move(samples));
+  takeName_ = name;
   ShowError({});
   note_->clear();
   Replay();
@@ -240,7 +240,7 @@ void TTuneDialog::UseTake(std::vector<float> Samples, const std::string& Name) {
 
 void TTuneDialog::SlidersMoved() {
   const TTuneValues values = Values();
-  gainText_->setText(QString::number(values.Gain));
+  thresholdText_->setText(QString::number(values.Threshold));
   delayText_->setText(QString("%1 (%2 ms)").arg(values.Delay).arg(values.Delay * kMsPerDelayStep));
   Replay();
 }
@@ -249,38 +249,38 @@ void TTuneDialog::Replay() {
   if (!take_) return;
   const TTuneValues values = Values();
   TReplayRunSettings run;
-  run.threshold = values.Gain;
-  run.hangTimeMs = unsigned(values.Delay * kMsPerDelayStep);
-  run.timeOutS = unsigned(std::max(timeOutS_, 0));
+  run.Threshold = values.Threshold;
+  run.HangTimeMs = unsigned(values.Delay * kMsPerDelayStep);
+  run.TimeOutS = unsigned(std::max(timeOutS_, 0));
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
   const TSuggestion suggestion = SuggestSettings(trace);
-  suggested_ = {suggestion.Gain, suggestion.Delay};
+  suggested_ = {suggestion.Threshold, suggestion.Delay};
   suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
   useSuggestion_->setEnabled(!(Values() == suggested_));
   std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
   QStringList lines;
   for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
   loss_->setText(lines.join('\n'));
-  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)),
+  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.Threshold, int(run.HangTimeMs), int(run.TimeOutS)),
               std::move(losses));
 }
 
-void TTuneDialog::SetLead(const TLeadSettings& Lead) {
-  lead_ = Lead;
+void TTuneDialog::SetLead(const TLeadSettings& lead) {
+  lead_ = lead;
   Replay();
 }
 
-void TTuneDialog::ShowError(const QString& Text) {
-  error_->setText(Text);
-  error_->setVisible(!Text.isEmpty());
+void TTuneDialog::ShowError(const QString& text) {
+  error_->setText(text);
+  error_->setVisible(!text.isEmpty());
 }
 
-std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources,
-                                          const TTuneRunner& Run, const TLeadSettings& Lead) {
-  TTuneDialog dialog(Current, TimeOutS, std::move(Sources), Parent);
-  dialog.SetLead(Lead);
-  const int result = Run ? Run(dialog) : dialog.exec();
+std::optional<TTuneValues> ShowTuneDialog(TTuneValues current, int timeOutS, QWidget* parent, TTuneSources sources,
+                                          const TTuneRunner& run, const TLeadSettings& lead) {
+  TTuneDialog dialog(current, timeOutS, std::move(sources), parent);
+  dialog.SetLead(lead);
+  const int result = run ? run(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return dialog.Values();
 }

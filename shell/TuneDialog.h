@@ -25,7 +25,7 @@ class TTuneRecorder;
 
 // The window's Gain (threshold) and Delay (hang time in 20 ms steps) positions, 0..100.
 struct TTuneValues {
-  int Gain = 10;
+  int Threshold = 10;
   int Delay = 50;
   bool operator==(const TTuneValues&) const = default;
 };
@@ -36,7 +36,7 @@ struct TTuneSources {
   // A fresh input for each take; the dialog brings it up and shuts it down.
   std::function<std::unique_ptr<TAudioSource>()> MakeInput;
   // The sound file the user picks, or an empty string.
-  std::function<QString(QWidget* Parent)> ChooseFile;
+  std::function<QString(QWidget* parent)> ChooseFile;
 };
 
 class TTuneDialog : public QDialog {
@@ -50,13 +50,13 @@ class TTuneDialog : public QDialog {
   static constexpr int kMsPerDelayStep = 20;
 
   // TimeOutS is the window's transmit time-out (0: none), so the take keys as the window would.
-  TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources = {}, QWidget* Parent = nullptr);
+  TTuneDialog(TTuneValues current, int timeOutS, TTuneSources sources = {}, QWidget* parent = nullptr);
   ~TTuneDialog() override;
 
   TTuneValues Values() const;
   // The lead and the radio's switching time the lost speech of each span is
   // reckoned with (none and 150 ms until set); the take runs again.
-  void SetLead(const TLeadSettings& Lead);
+  void SetLead(const TLeadSettings& lead);
   // Its Trace() is the replay of the take on show.
   TTunePlot* Plot() const { return plot_; }
   bool IsRecording() const { return recorder_ != nullptr; }
@@ -64,9 +64,9 @@ class TTuneDialog : public QDialog {
   QPushButton* RecordButton() const { return record_; }
   QPushButton* OpenButton() const { return open_; }
   QProgressBar* Progress() const { return progress_; }
-  QSlider* GainSlider() const { return gain_; }
+  QSlider* ThresholdSlider() const { return threshold_; }
   QSlider* DelaySlider() const { return delay_; }
-  QLabel* GainText() const { return gainText_; }
+  QLabel* ThresholdText() const { return thresholdText_; }
   QLabel* DelayText() const { return delayText_; }
   QLabel* SummaryText() const { return summary_; }
   QLabel* NoteText() const { return note_; }
@@ -80,11 +80,11 @@ class TTuneDialog : public QDialog {
   QPushButton* CancelButton() const { return cancel_; }
 
   // Stops a take that is still recording, whatever closes the dialog.
-  void done(int Result) override;
+  void done(int result) override;
 
  private:
   void CreateTakeRow();
-  void CreateSliders(TTuneValues Current);
+  void CreateSliders(TTuneValues current);
   void CreateButtons();
 
   void RecordClicked();
@@ -92,11 +92,11 @@ class TTuneDialog : public QDialog {
   void WatchRecording();
   void FinishRecording();
   void OpenClicked();
-  void LoadFile(const QString& Path);
-  void UseTake(std::vector<float> Samples, const std::string& Name);
+  void LoadFile(const QString& path);
+  void UseTake(std::vector<float> samples, const std::string& name);
   void SlidersMoved();
   void Replay();
-  void ShowError(const QString& Text);
+  void ShowError(const QString& text);
 
   TTuneSources sources_;
   int timeOutS_;
@@ -110,9 +110,9 @@ class TTuneDialog : public QDialog {
   QPushButton* open_ = nullptr;
   QProgressBar* progress_ = nullptr;
   TTunePlot* plot_ = nullptr;
-  QSlider* gain_ = nullptr;
+  QSlider* threshold_ = nullptr;
   QSlider* delay_ = nullptr;
-  QLabel* gainText_ = nullptr;
+  QLabel* thresholdText_ = nullptr;
   QLabel* delayText_ = nullptr;
   QVBoxLayout* body_ = nullptr;  // what scrolls; Apply and Cancel stay below it
   QLabel* summary_ = nullptr;
@@ -132,5 +132,5 @@ class TTuneDialog : public QDialog {
 using TTuneRunner = std::function<int(TTuneDialog&)>;
 
 // The chosen Gain and Delay on "Apply", nothing on "Cancel".
-std::optional<TTuneValues> ShowTuneDialog(TTuneValues Current, int TimeOutS, QWidget* Parent, TTuneSources Sources = {},
-                                          const TTuneRunner& Run = nullptr, const TLeadSettings& Lead = {});
+std::optional<TTuneValues> ShowTuneDialog(TTuneValues current, int timeOutS, QWidget* parent, TTuneSources sources = {},
+                                          const TTuneRunner& run = nullptr, const TLeadSettings& lead = {});

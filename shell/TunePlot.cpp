@@ -4,14 +4,14 @@
 
 #include "replay/LevelPlot.h"
 
-TTunePlot::TTunePlot(QWidget* Parent) : QWidget(Parent) {
+TTunePlot::TTunePlot(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void TTunePlot::Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses) {
-  trace_ = std::move(Trace);
-  title_ = Title;
-  losses_ = std::move(Losses);
+void TTunePlot::Show(TTickTrace trace, const std::string& title, std::vector<TSpeechLoss> losses) {
+  trace_ = std::move(trace);
+  title_ = title;
+  losses_ = std::move(losses);
   update();
 }
 

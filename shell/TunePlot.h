@@ -13,10 +13,10 @@ class TTunePlot : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TTunePlot(QWidget* Parent = nullptr);
+  explicit TTunePlot(QWidget* parent = nullptr);
 
   // Losses: the speech the radio would not send, marked on the plot.
-  void Show(TTickTrace Trace, const std::string& Title, std::vector<TSpeechLoss> Losses = {});
+  void Show(TTickTrace trace, const std::string& title, std::vector<TSpeechLoss> losses = {});
   // What the plot shows; nothing before the first take.
   const std::optional<TTickTrace>& Trace() const { return trace_; }
 
@@ -24,7 +24,7 @@ class TTunePlot : public QWidget {
   QSize minimumSizeHint() const override;
 
  protected:
-  void paintEvent(QPaintEvent* Event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::optional<TTickTrace> trace_;

@@ -27,11 +27,11 @@ void TVoxPanel::Bind(TStation& station) {
   station_ = &station;
   timerWarningBlink_.SetOnTimer([this] { p_.LED.SetOn(!p_.LED.On()); });
   frameClock_.SetOnTimer([this] { ShowFrame(); });
-  QObject::connect(&p_.GainTrack, &QSlider::valueChanged, &p_.GainTrack,
-                   [this] { RunHandler([this] { GainTrackChange(); }); });
+  QObject::connect(&p_.ThresholdTrack, &QSlider::valueChanged, &p_.ThresholdTrack,
+                   [this] { RunHandler([this] { ThresholdTrackChange(); }); });
   QObject::connect(&p_.DelayTrack, &QSlider::valueChanged, &p_.DelayTrack,
                    [this] { RunHandler([this] { DelayTrackChange(); }); });
-  station.SetGain(p_.GainTrack.value());
+  station.SetThreshold(p_.ThresholdTrack.value());
   // The bars may have their positions from the settings already, set before
   // these handlers: the Delay bar's band must show that hang time too.
   DelayTrackChange();
@@ -41,7 +41,7 @@ void TVoxPanel::Bind(TStation& station) {
 }
 
 // A new threshold takes effect at the next step.
-void TVoxPanel::GainTrackChange() { station_->SetGain(p_.GainTrack.value()); }
+void TVoxPanel::ThresholdTrackChange() { station_->SetThreshold(p_.ThresholdTrack.value()); }
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {
@@ -60,7 +60,7 @@ void TVoxPanel::ShowFrame() {
   TFFTBlock spectrum;
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
-  p_.GainTrack.SetBandEnd(std::min(core.Level(), kDisplayMax));
+  p_.ThresholdTrack.SetBandEnd(std::min(core.Level(), kDisplayMax));
   // Every trigger lights the lamp, not only the key: once mute is switched
   // off while keyed, the lamp is out until the voice triggers again.
   const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);

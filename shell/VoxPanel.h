@@ -36,7 +36,7 @@ class TVoxPanel final : public TVoxListener {
   static constexpr unsigned kFrameMs = 50;
 
   struct Parts {
-    TBandSlider& GainTrack;
+    TBandSlider& ThresholdTrack;
     TBandSlider& DelayTrack;
     TLamp& LED;
   };
@@ -46,7 +46,7 @@ class TVoxPanel final : public TVoxListener {
   void Bind(TStation& station);
 
   // The handlers of the two sliders.
-  void GainTrackChange();
+  void ThresholdTrackChange();
   void DelayTrackChange();
 
   // One frame: the spectrum and the level of the steps since the last frame.

@@ -3,7 +3,7 @@
 #include "controls/BandSlider.h"
 #include "shell/TalmoForm.h"
 
-void TWindowControls::SetThreshold(int threshold) { form_.GainTrack->setValue(threshold); }
+void TWindowControls::SetThreshold(int threshold) { form_.ThresholdTrack->setValue(threshold); }
 
 void TWindowControls::SetHangDelay(int position) { form_.DelayTrack->setValue(position); }
 

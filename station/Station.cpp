@@ -50,7 +50,7 @@ void TStation::ReadSettings(const TSettingsSource& source, const std::string& lo
   log_.SetEnabled(settings_.Vox.TraceEnabled);
   core_.SetTracing(log_.Enabled());
   WriteParameterBlock(log_, {iniFileName, settings_.Vox.TraceEnabled, settings_.Vox.ComPort, settings_.Vox.BaudRate,
-                             settings_.Vox.Gain, settings_.Vox.Delay});
+                             settings_.Vox.Threshold, settings_.Vox.Delay});
   const TIniFile iniFile(iniFileName);
   settings_.Ptt = ReadPttSettings(iniFile, [this, &report](const std::string& text) {
     if (report) report(text);
@@ -65,7 +65,7 @@ void TStation::ReadSettings(const TSettingsSource& source, const std::string& lo
   source_->SetDevice(settings_.Device);
   stats_.Open(StatsFilePath(iniFileName), [this](const std::string& text) { log_.Write(kLogLevel, text); });
   UsePassThrough();
-  core_.SetThreshold(settings_.Vox.Gain);
+  core_.SetThreshold(settings_.Vox.Threshold);
   core_.SetHangTimeMs(HangTimeOfDelay(settings_.Vox.Delay));
   core_.SetTimeoutSeconds(static_cast<unsigned>(settings_.Ptt.Timeout));
 }
@@ -257,8 +257,8 @@ void TStation::SwitchDevice(const TAudioDevice& device) {
   recovery_->SwitchDevice(device);
 }
 
-void TStation::SetGain(int position) {
-  settings_.Vox.Gain = position;
+void TStation::SetThreshold(int position) {
+  settings_.Vox.Threshold = position;
   core_.SetThreshold(position);
 }
 
@@ -316,9 +316,10 @@ bool TStation::Save() {
   // Never read (the start ended before), or said at start that it could not
   // be read: the user's file stays as it is.
   if (settings_.IniFileName.empty() || !settingsReadable_) return false;
-  WriteSettings(settings_.IniFileName,
-                {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Gain, settings_.Vox.Delay},
-                MoreSettingsEntries(settings_));
+  WriteSettings(
+      settings_.IniFileName,
+      {port_.Port(), port_.BaudRate(), settings_.Vox.TraceEnabled, settings_.Vox.Threshold, settings_.Vox.Delay},
+      MoreSettingsEntries(settings_));
   return true;
 }
 

@@ -107,7 +107,7 @@ class TStation : public QObject {
   std::uint64_t CaptureRestarts() const { return captureRestarts_; }
 
   // Threshold (GAIN) and hang time (DELAY, 20 ms steps), kept for the save.
-  void SetGain(int position);
+  void SetThreshold(int position);
   void SetDelay(int position);
   // Tracing as the settings dialog sets it.
   void SetTraceEnabled(bool on);

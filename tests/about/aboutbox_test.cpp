@@ -31,13 +31,13 @@ TEST(AboutBox, LayoutAsDesigned) {
   EXPECT_EQ(box.Image1->geometry(), QRect(1, 1, 48, 48));
 
   const struct {
-    QLabel* label;
-    QPoint place;
+    QLabel* Label;
+    QPoint Place;
   } labels[] = {
       {box.ProductName, {64, 8}}, {box.Copyright, {64, 40}}, {box.Programmer, {64, 72}}, {box.Website, {64, 104}}};
   for (const auto& l : labels) {
-    EXPECT_EQ(l.label->parentWidget(), box.Panel1) << l.label->text().toStdString();
-    EXPECT_EQ(l.label->pos(), l.place) << l.label->text().toStdString();
+    EXPECT_EQ(l.Label->parentWidget(), box.Panel1) << l.Label->text().toStdString();
+    EXPECT_EQ(l.Label->pos(), l.Place) << l.Label->text().toStdString();
   }
 
   EXPECT_EQ(box.OKButton->parentWidget(), &box);
@@ -56,39 +56,39 @@ TEST(AboutBox, OneLineLabelsTakeTheWidthOfTheirText) {
 }
 
 struct WrapCase {
-  const char* name;
-  QString text;
-  bool website;  // the Website label (designed 44) or the Programmer label (designed 59)
+  const char* Name;
+  QString Text;
+  bool Website;  // the Website label (designed 44) or the Programmer label (designed 59)
   // What the label must look like, worked out from the font by the case itself.
-  bool widened;  // wider than designed: exactly as wide as its widest word
-  bool severalLines;
+  bool Widened;  // wider than designed: exactly as wide as its widest word
+  bool SeveralLines;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.Name; }
 
 class AboutBoxWrapping : public testing::TestWithParam<WrapCase> {};
 
 TEST_P(AboutBoxWrapping, KeepsDesignedWidthBreaksAtSpacesWidensOnlyForOneLongWord) {
   const WrapCase& c = GetParam();
   TAboutBox box;
-  box.SetTexts("", "", c.website ? "" : c.text, c.website ? c.text : "");
-  QLabel& label = c.website ? *box.Website : *box.Programmer;
-  const int designed = c.website ? TAboutBox::WebsiteWidth : TAboutBox::ProgrammerWidth;
+  box.SetTexts("", "", c.Website ? "" : c.Text, c.Website ? c.Text : "");
+  QLabel& label = c.Website ? *box.Website : *box.Programmer;
+  const int designed = c.Website ? TAboutBox::WebsiteWidth : TAboutBox::ProgrammerWidth;
   const QFontMetrics metrics(label.font());
 
   int widestWord = 0;
-  for (const QString& word : c.text.split(' ', Qt::SkipEmptyParts))
+  for (const QString& word : c.Text.split(' ', Qt::SkipEmptyParts))
     widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
-  EXPECT_EQ(label.width(), c.widened ? widestWord : designed);
+  EXPECT_EQ(label.width(), c.Widened ? widestWord : designed);
 
   // The shown lines are the words in order, broken only at spaces, none wider than the label.
   const QStringList lines = label.text().split('\n');
-  EXPECT_EQ(lines.join(' '), c.text.split(' ', Qt::SkipEmptyParts).join(' '));
+  EXPECT_EQ(lines.join(' '), c.Text.split(' ', Qt::SkipEmptyParts).join(' '));
   for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), label.width()) << line.toStdString();
-  EXPECT_EQ(lines.size() > 1, c.severalLines);
+  EXPECT_EQ(lines.size() > 1, c.SeveralLines);
   // It grows downwards, one line height per line, from where it was placed.
   EXPECT_EQ(label.height(), metrics.lineSpacing() * lines.size());
-  EXPECT_EQ(label.pos(), QPoint(64, c.website ? 104 : 72));
+  EXPECT_EQ(label.pos(), QPoint(64, c.Website ? 104 : 72));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"LongWordAmongShortOnesWidensAndWraps", "see https://talmo.example.org/ now", true, true,
                              true},
                     WrapCase{"EmptyTextKeepsOneEmptyLine", "", true, false, false}),
-    [](const testing::TestParamInfo<WrapCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WrapCase>& info) { return info.param.Name; });
 
 TEST(AboutBox, WebsiteLineStaysBelowAProgrammerTextThatGrewIntoIt) {
   TAboutBox box;

@@ -30,26 +30,26 @@ void Press(QWidget* target, int key) {
 
 class AboutDlg : public testing::Test {
  protected:
-  AboutDlg() : dlg(&owner) {
-    dlg.Title = "Soundcard based Control VOX System";
-    dlg.ProductName = "TALMO 1.0.22";
-    dlg.CopyRight = "by the TALMO authors";
-    dlg.Programmer = "Free software, GNU GPL";
-    dlg.WebSite = "https://talmo.example.org/";
+  AboutDlg() : dlg_(&owner_) {
+    dlg_.Title = "Soundcard based Control VOX System";
+    dlg_.ProductName = "TALMO 1.0.22";
+    dlg_.CopyRight = "by the TALMO authors";
+    dlg_.Programmer = "Free software, GNU GPL";
+    dlg_.WebSite = "https://talmo.example.org/";
     // A box left open by a broken test would hang it; close it and fail instead.
-    watchdog.setSingleShot(true);
-    watchdog.setInterval(10000);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
+    watchdog_.setSingleShot(true);
+    watchdog_.setInterval(10000);
+    QObject::connect(&watchdog_, &QTimer::timeout, [] {
       ADD_FAILURE() << "an About box stayed open";
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = dynamic_cast<TAboutBox*>(w)) box->done(QDialog::Rejected);
     });
-    watchdog.start();
+    watchdog_.start();
   }
 
-  QObject owner;
-  TAboutDlg dlg;
-  QTimer watchdog;
+  QObject owner_;
+  TAboutDlg dlg_;
+  QTimer watchdog_;
 };
 
 TEST_F(AboutDlg, ShowsTitleAsCaptionProductNameFirstAndTheTextsBelow) {
@@ -57,7 +57,7 @@ TEST_F(AboutDlg, ShowsTitleAsCaptionProductNameFirstAndTheTextsBelow) {
   bool visible = false, modal = false;
   QString caption, lines[4];
   WhenShown([&] {
-    shown = dlg.Box();
+    shown = dlg_.Box();
     visible = shown->isVisible();
     modal = shown->isModal();
     caption = shown->windowTitle();
@@ -67,7 +67,7 @@ TEST_F(AboutDlg, ShowsTitleAsCaptionProductNameFirstAndTheTextsBelow) {
     lines[3] = shown->Website->text();
     shown->OKButton->click();
   });
-  dlg.Execute();
+  dlg_.Execute();
 
   EXPECT_TRUE(visible);
   EXPECT_TRUE(modal);
@@ -77,16 +77,16 @@ TEST_F(AboutDlg, ShowsTitleAsCaptionProductNameFirstAndTheTextsBelow) {
   EXPECT_EQ(lines[2].split('\n').join(' '), "Free software, GNU GPL");
   EXPECT_EQ(lines[3], "https://talmo.example.org/");
   EXPECT_TRUE(shown.isNull()) << "Execute frees its box";
-  EXPECT_EQ(dlg.Box(), nullptr);
+  EXPECT_EQ(dlg_.Box(), nullptr);
 }
 
 struct CloseCase {
-  const char* name;
-  std::function<void(TAboutBox&)> action;
-  int result;  // the modal result it closes with
+  const char* Name;
+  std::function<void(TAboutBox&)> Action;
+  int Result;  // the modal result it closes with
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.Name; }
 
 class AboutDlgClosing : public AboutDlg, public testing::WithParamInterface<CloseCase> {};
 
@@ -95,17 +95,17 @@ TEST_P(AboutDlgClosing, OkEnterEscapeAndCloseEachCloseTheBox) {
   std::optional<int> result;
   bool openAfterAction = false;
   WhenShown([&] {
-    TAboutBox* box = dlg.Box();
+    TAboutBox* box = dlg_.Box();
     QObject::connect(box, &QDialog::finished, [&](int r) { result = r; });
-    c.action(*box);
+    c.Action(*box);
     QApplication::processEvents();
     openAfterAction = box->isVisible();
     if (openAfterAction) box->done(-1);  // not closed: end the showing so that the test fails, not hangs
   });
-  dlg.Execute();
+  dlg_.Execute();
 
   EXPECT_FALSE(openAfterAction);
-  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(result, c.Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,82 +117,82 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"CloseButtonOrAltF4", [](TAboutBox& b) { b.close(); }, QDialog::Rejected},
         CloseCase{"EscapeOnTheButton", [](TAboutBox& b) { Press(b.OKButton, Qt::Key_Escape); }, QDialog::Rejected},
         CloseCase{"EscapeOnTheBox", [](TAboutBox& b) { Press(&b, Qt::Key_Escape); }, QDialog::Rejected}),
-    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CloseCase>& info) { return info.param.Name; });
 
 TEST_F(AboutDlg, EveryExecuteShowsAFreshBoxWithTheSameContent) {
   QPointer<TAboutBox> first;
   WhenShown([&] {
-    first = dlg.Box();
+    first = dlg_.Box();
     first->ProductName->setText("scribbled on");
     first->OKButton->click();
   });
-  dlg.Execute();
+  dlg_.Execute();
   EXPECT_TRUE(first.isNull());
 
   QString secondLine;
   WhenShown([&] {
-    secondLine = dlg.Box()->ProductName->text();
-    dlg.Box()->OKButton->click();
+    secondLine = dlg_.Box()->ProductName->text();
+    dlg_.Box()->OKButton->click();
   });
-  dlg.Execute();
+  dlg_.Execute();
   EXPECT_EQ(secondLine, "TALMO 1.0.22");
-  EXPECT_EQ(dlg.Box(), nullptr);
+  EXPECT_EQ(dlg_.Box(), nullptr);
 }
 
 TEST_F(AboutDlg, SecondExecuteWhileOpenShowsASecondBoxAndEachCallFreesItsOwn) {
   QPointer<TAboutBox> outer, inner;
   bool bothShownTogether = false, outerBackOnTopAfterInner = false, innerFreedFirst = false;
   WhenShown([&] {
-    outer = dlg.Box();
+    outer = dlg_.Box();
     WhenShown([&] {
-      inner = dlg.Box();
+      inner = dlg_.Box();
       bothShownTogether = inner != outer && inner->isVisible() && outer->isVisible();
       inner->OKButton->click();
     });
-    dlg.Execute();  // as from the tray menu while the first box is open
+    dlg_.Execute();  // as from the tray menu while the first box is open
     innerFreedFirst = inner.isNull() && !outer.isNull() && outer->isVisible();
-    outerBackOnTopAfterInner = dlg.Box() == outer;
+    outerBackOnTopAfterInner = dlg_.Box() == outer;
     outer->OKButton->click();
   });
-  dlg.Execute();
+  dlg_.Execute();
 
   EXPECT_TRUE(bothShownTogether);
   EXPECT_TRUE(innerFreedFirst);
   EXPECT_TRUE(outerBackOnTopAfterInner);
   EXPECT_TRUE(outer.isNull());
-  EXPECT_EQ(dlg.Box(), nullptr);
+  EXPECT_EQ(dlg_.Box(), nullptr);
 }
 
 TEST_F(AboutDlg, AutoCloseClosesTheBoxAfter15000Ms) {
   TManualClock clock;
-  dlg.Timer = true;
+  dlg_.Timer = true;
   bool openAt14999 = false;
   bool timerWhileShown = false;
   QPointer<TAboutBox> box;
   WhenShown([&] {
-    box = dlg.Box();
-    timerWhileShown = dlg.CloseTimer() != nullptr;
+    box = dlg_.Box();
+    timerWhileShown = dlg_.CloseTimer() != nullptr;
     clock.Advance(14999);
     openAt14999 = box->isVisible();
     clock.Advance(1);  // closes the box, which ends the modal loop
   });
-  dlg.Execute();
+  dlg_.Execute();
 
   EXPECT_TRUE(timerWhileShown);
   EXPECT_TRUE(openAt14999);
   EXPECT_TRUE(box.isNull());
-  EXPECT_EQ(dlg.CloseTimer(), nullptr);
+  EXPECT_EQ(dlg_.CloseTimer(), nullptr);
 }
 
 TEST_F(AboutDlg, BoxClosedBeforeTheTimerTakesItsTimerWithIt) {
   TManualClock clock;
-  dlg.Timer = true;
+  dlg_.Timer = true;
   WhenShown([&] {
     clock.Advance(5000);
-    dlg.Box()->OKButton->click();
+    dlg_.Box()->OKButton->click();
   });
-  dlg.Execute();
-  EXPECT_EQ(dlg.CloseTimer(), nullptr);
+  dlg_.Execute();
+  EXPECT_EQ(dlg_.CloseTimer(), nullptr);
 
   // The next box must not be closed when the first timer would have fired (15000),
   // only at its own 15000 ms (20000).
@@ -200,14 +200,14 @@ TEST_F(AboutDlg, BoxClosedBeforeTheTimerTakesItsTimerWithIt) {
   bool openJustBeforeOwn = false;
   QPointer<TAboutBox> second;
   WhenShown([&] {
-    second = dlg.Box();
+    second = dlg_.Box();
     clock.Advance(10000);
     openWhenFirstWouldFire = second->isVisible();
     clock.Advance(4999);
     openJustBeforeOwn = second->isVisible();
     clock.Advance(1);
   });
-  dlg.Execute();
+  dlg_.Execute();
 
   EXPECT_TRUE(openWhenFirstWouldFire);
   EXPECT_TRUE(openJustBeforeOwn);
@@ -217,27 +217,27 @@ TEST_F(AboutDlg, BoxClosedBeforeTheTimerTakesItsTimerWithIt) {
 
 TEST_F(AboutDlg, ErrorWhileShowingFreesTheBoxAndReachesTheCaller) {
   TManualClock clock;
-  dlg.Timer = true;
+  dlg_.Timer = true;
   QPointer<TAboutBox> box;
-  dlg.ShowModal = [&](TAboutBox& shown) {
+  dlg_.ShowModal = [&](TAboutBox& shown) {
     box = &shown;
     throw std::runtime_error("Out of system resources");
   };
   try {
-    dlg.Execute();
+    dlg_.Execute();
     ADD_FAILURE() << "the error did not reach the caller";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Out of system resources");
   }
   EXPECT_TRUE(box.isNull());
-  EXPECT_EQ(dlg.Box(), nullptr);
-  EXPECT_EQ(dlg.CloseTimer(), nullptr);
+  EXPECT_EQ(dlg_.Box(), nullptr);
+  EXPECT_EQ(dlg_.CloseTimer(), nullptr);
   clock.Advance(20000);  // the failed showing left no timer behind
 
   // The dialog works on.
   bool shownAgain = false;
-  dlg.ShowModal = [&](TAboutBox& shown) { shownAgain = shown.ProductName->text() == "TALMO 1.0.22"; };
-  dlg.Execute();
+  dlg_.ShowModal = [&](TAboutBox& shown) { shownAgain = shown.ProductName->text() == "TALMO 1.0.22"; };
+  dlg_.Execute();
   EXPECT_TRUE(shownAgain);
 }
 
@@ -245,10 +245,10 @@ TEST_F(AboutDlg, TimerTicksGoOnWhileTheBoxIsOpen) {
   TTimer tick(1, true);
   int ticksWhileOpen = 0;
   tick.SetOnTimer([&] {
-    if (!dlg.Box()) return;
-    if (++ticksWhileOpen == 3) dlg.Box()->OKButton->click();
+    if (!dlg_.Box()) return;
+    if (++ticksWhileOpen == 3) dlg_.Box()->OKButton->click();
   });
-  dlg.Execute();  // returns only because the timer's third tick closed the box
+  dlg_.Execute();  // returns only because the timer's third tick closed the box
   EXPECT_EQ(ticksWhileOpen, 3);
 }
 
@@ -274,15 +274,15 @@ TEST_F(AboutDlg, IconIsTheDialogsOwnCopy) {
   QPixmap red(32, 32);
   red.fill(Qt::red);
   QIcon mine(red);
-  dlg.SetIcon(mine);
+  dlg_.SetIcon(mine);
   QPixmap blue(16, 16);
   blue.fill(Qt::blue);
   mine = QIcon(blue);
-  EXPECT_EQ(dlg.Icon().pixmap(48).size(), QSize(32, 32));
+  EXPECT_EQ(dlg_.Icon().pixmap(48).size(), QSize(32, 32));
 
   QSize shownPicture;
-  dlg.ShowModal = [&](TAboutBox& box) { shownPicture = box.Image1->pixmap().size(); };
-  dlg.Execute();
+  dlg_.ShowModal = [&](TAboutBox& box) { shownPicture = box.Image1->pixmap().size(); };
+  dlg_.Execute();
   EXPECT_EQ(shownPicture, QSize(32, 32));
 }
 

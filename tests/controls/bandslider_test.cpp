@@ -22,22 +22,22 @@ TEST(BandSlider, ValueStaysInItsRangeAndSignalsOnlyRealChanges) {
   QObject::connect(&bar, &QSlider::valueChanged, [&] { ++changes; });
 
   const struct {
-    int set;
-    int position;
-    int changes;
+    int Set;
+    int Position;
+    int Changes;
   } steps[] = {{10, 10, 1}, {10, 10, 1}, {150, 100, 2}, {100, 100, 2}, {-5, 0, 3}, {50, 50, 4}};
   for (const auto& s : steps) {
-    bar.setValue(s.set);
-    EXPECT_EQ(bar.value(), s.position) << "set " << s.set;
-    EXPECT_EQ(changes, s.changes) << "set " << s.set;
+    bar.setValue(s.Set);
+    EXPECT_EQ(bar.value(), s.Position) << "set " << s.Set;
+    EXPECT_EQ(changes, s.Changes) << "set " << s.Set;
   }
 }
 
 // The bar as drawn, and what of it has the band's colour.
 struct TDrawn {
   explicit TDrawn(TBandSlider& bar)
-      : image(bar.grab().toImage()), colour(bar.palette().color(QPalette::Highlight).rgb()) {}
-  bool Marked(int x, int y) const { return image.pixel(x, y) == colour; }
+      : Image(bar.grab().toImage()), Colour(bar.palette().color(QPalette::Highlight).rgb()) {}
+  bool Marked(int x, int y) const { return Image.pixel(x, y) == Colour; }
   // Rows of column x in [top, bottom) that have the band's colour.
   int MarkedRows(int x, int top, int bottom) const {
     int n = 0;
@@ -47,20 +47,20 @@ struct TDrawn {
   // First and last column with a marked pixel in rows [top, bottom); -1 when none.
   std::pair<int, int> MarkedColumns(int top, int bottom) const {
     int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x)
+    for (int x = 0; x < Image.width(); ++x)
       if (MarkedRows(x, top, bottom) > 0) {
         if (first < 0) first = x;
         last = x;
       }
     return {first, last};
   }
-  QImage image;
-  QRgb colour;
+  QImage Image;
+  QRgb Colour;
 };
 
 struct BandCase {
-  int threshold;  // the thumb
-  int level;      // the band's end
+  int Threshold;  // the thumb
+  int Level;      // the band's end
 };
 
 class BandSliderBand : public testing::TestWithParam<BandCase> {};
@@ -70,8 +70,8 @@ class BandSliderBand : public testing::TestWithParam<BandCase> {};
 TEST_P(BandSliderBand, LiesBesideTheThumbThatNeverCoversIt) {
   const BandCase c = GetParam();
   TBandSlider bar;
-  Designed(bar).setValue(c.threshold);
-  bar.SetBandEnd(c.level);
+  Designed(bar).setValue(c.Threshold);
+  bar.SetBandEnd(c.Level);
   const TDrawn drawn(bar);
   const QRect lane = bar.BandLane();
   const QRect thumbs = bar.ThumbLane();
@@ -79,7 +79,7 @@ TEST_P(BandSliderBand, LiesBesideTheThumbThatNeverCoversIt) {
   const auto [first, last] = drawn.MarkedColumns(lane.top(), lane.bottom() + 1);
   ASSERT_GE(first, 0) << "no band drawn";
   EXPECT_LE(std::abs(first - bar.ThumbCentreX(0)), 1);
-  EXPECT_LE(std::abs(last - bar.ThumbCentreX(c.level)), 1);
+  EXPECT_LE(std::abs(last - bar.ThumbCentreX(c.Level)), 1);
   // A band, not a hairline: most of the lane's height, all along.
   for (int x = first + 2; x <= last - 2; ++x) ASSERT_GE(drawn.MarkedRows(x, lane.top(), lane.bottom() + 1), 4) << x;
   // Exactly one bar: nothing of the band's colour where the thumb runs.

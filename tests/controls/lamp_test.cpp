@@ -31,13 +31,13 @@ TEST(Lamp, ConstructorDefaultsPaintNothing) {
 }
 
 struct GradientCase {
-  const char* name;
-  int w, h;
-  TLampStyle style;
-  QColor a, b;
-  int steps;         // M: the routine draws M + 1 steps
-  int dr, dg, db;    // the step per channel, cut toward zero
-  int visibleSteps;  // steps whose rim shows on the middle row, from the left
+  const char* Name;
+  int W, H;
+  TLampStyle Style;
+  QColor A, B;
+  int Steps;         // M: the routine draws M + 1 steps
+  int Dr, Dg, Db;    // the step per channel, cut toward zero
+  int VisibleSteps;  // steps whose rim shows on the middle row, from the left
 };
 
 // Along the middle row each column c shows the rim of step c, in colour A + c * D.
@@ -56,18 +56,18 @@ TEST(LampGradient, StepCountsAndColoursAlongTheMiddleRow) {
   for (const GradientCase& c : cases) {
     for (bool on : {true, false}) {
       TLamp led;
-      led.resize(c.w, c.h);
-      led.SetStyle(c.style);
+      led.resize(c.W, c.H);
+      led.SetStyle(c.Style);
       // The pair in use follows On; the other pair is a decoy.
-      led.SetColor1(on ? c.a : Qt::darkRed);
-      led.SetColor2(on ? c.b : Qt::darkRed);
-      led.SetOffColor1(on ? Qt::darkRed : c.a);
-      led.SetOffColor2(on ? Qt::darkRed : c.b);
+      led.SetColor1(on ? c.A : Qt::darkRed);
+      led.SetColor2(on ? c.B : Qt::darkRed);
+      led.SetOffColor1(on ? Qt::darkRed : c.A);
+      led.SetOffColor2(on ? Qt::darkRed : c.B);
       led.SetOn(on);
-      const int row = (c.h - 1) / 2;
-      for (int k = 0; k < c.visibleSteps; ++k) {
-        const QColor expected = QColor(c.a.red() + k * c.dr, c.a.green() + k * c.dg, c.a.blue() + k * c.db);
-        EXPECT_EQ(At(led, k, row), expected) << c.name << ", step " << k << (on ? ", on" : ", off");
+      const int row = (c.H - 1) / 2;
+      for (int k = 0; k < c.VisibleSteps; ++k) {
+        const QColor expected = QColor(c.A.red() + k * c.Dr, c.A.green() + k * c.Dg, c.A.blue() + k * c.Db);
+        EXPECT_EQ(At(led, k, row), expected) << c.Name << ", step " << k << (on ? ", on" : ", off");
       }
     }
   }
@@ -148,8 +148,8 @@ TEST(LampStyle, AStyleOutsideTheThreePaintsNothing) {
 TEST(LampProperties, PaintOnlyOnARealChange) {
   TLamp led;
   struct Setter {
-    const char* name;
-    std::function<void()> change;
+    const char* Name;
+    std::function<void()> Change;
   };
   const Setter setters[] = {
       {"Style", [&] { led.SetStyle(TLampStyle::kRings); }},
@@ -163,10 +163,10 @@ TEST(LampProperties, PaintOnlyOnARealChange) {
   };
   for (const Setter& s : setters) {
     const int before = led.PaintCount();
-    s.change();
-    EXPECT_EQ(led.PaintCount(), before + 1) << s.name;
-    s.change();
-    EXPECT_EQ(led.PaintCount(), before + 1) << s.name << " again";
+    s.Change();
+    EXPECT_EQ(led.PaintCount(), before + 1) << s.Name;
+    s.Change();
+    EXPECT_EQ(led.PaintCount(), before + 1) << s.Name << " again";
   }
   EXPECT_EQ(led.Style(), TLampStyle::kRings);
   EXPECT_EQ(led.Radius(), 3);

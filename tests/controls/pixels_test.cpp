@@ -23,12 +23,12 @@ using TLampUnderTest = TLamp;
 QColor Colour(int r, int g, int b) { return QColor(r, g, b); }
 
 struct TSpectrumUnderTest {
-  TSpectrumUnderTest(int w, int h) { view.resize(w, h); }
-  TSpectrumView& Settings() { return view; }
-  void SetBackground(const QImage& picture) { view.Background = picture; }
-  void Draw(const TFFTBlock& data, int x, int y, int steps) { view.Draw(data, x, y, steps); }
-  const QImage& Frame() const { return view.Frame(); }
-  TSpectrumView view;
+  TSpectrumUnderTest(int w, int h) { View.resize(w, h); }
+  TSpectrumView& Settings() { return View; }
+  void SetBackground(const QImage& picture) { View.Background = picture; }
+  void Draw(const TFFTBlock& data, int x, int y, int steps) { View.Draw(data, x, y, steps); }
+  const QImage& Frame() const { return View.Frame(); }
+  TSpectrumView View;
 };
 
 // Compares a sheet with its reference, or writes the reference when asked.
@@ -59,7 +59,7 @@ void Paste(QImage& sheet, int x, int y, const QImage& picture) {
 }
 
 struct TLampSize {
-  int w, h;
+  int W, H;
 };
 
 // Every style (and one unknown), radii from square to round, lit and dark, and
@@ -81,7 +81,7 @@ TEST(LampPixels, EveryStyleSizeRadiusAndState) {
         for (const TLampSize& size : sizes)
           for (bool on : {true, false}) {
             TLampUnderTest lamp;
-            lamp.resize(size.w, size.h);
+            lamp.resize(size.W, size.H);
             lamp.SetStyle(style);
             lamp.SetRadius(std::uint8_t(radius));
             lamp.SetColor1(Colour(16, 192, 48));
@@ -116,11 +116,11 @@ TFFTBlock Spectrum(int kind, int frame) {
 }
 
 struct TSpectrumCase {
-  const char* name;
-  int w, h;
-  std::int32_t style, barWidth, binStep, maxBar, peakFall, barFall;
-  bool showPeaks, clearFrame, useBackground;
-  int x, y;
+  const char* Name;
+  int W, H;
+  std::int32_t Style, BarWidth, BinStep, MaxBar, PeakFall, BarFall;
+  bool ShowPeaks, ClearFrame, UseBackground;
+  int X, Y;
 };
 
 // Each case: a sequence of frames (loud, quieter, silent, a frame standing for
@@ -139,27 +139,27 @@ TEST(SpectrumPixels, FixedSpectraInEveryLook) {
   };
   const std::vector<std::pair<int, int>> frames = {{0, 0}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 5}, {0, 6}};
   for (const TSpectrumCase& c : cases) {
-    TSpectrumUnderTest view(c.w, c.h);
+    TSpectrumUnderTest view(c.W, c.H);
     TSpectrumView& s = view.Settings();
     s.BackColor = Colour(16, 32, 48), s.BarColor = Colour(0, 255, 255), s.PeakColor = Colour(255, 0, 0);
-    s.DrawStyle = c.style, s.BarWidth = c.barWidth, s.BinStep = c.binStep, s.MaxBarHeight = c.maxBar;
-    s.PeakFall = c.peakFall, s.BarFall = c.barFall, s.ShowPeaks = c.showPeaks;
-    s.ClearFrame = c.clearFrame, s.UseBackground = c.useBackground;
-    if (c.useBackground) {
-      QImage background(c.w, c.h, QImage::Format_RGB32);
+    s.DrawStyle = c.Style, s.BarWidth = c.BarWidth, s.BinStep = c.BinStep, s.MaxBarHeight = c.MaxBar;
+    s.PeakFall = c.PeakFall, s.BarFall = c.BarFall, s.ShowPeaks = c.ShowPeaks;
+    s.ClearFrame = c.ClearFrame, s.UseBackground = c.UseBackground;
+    if (c.UseBackground) {
+      QImage background(c.W, c.H, QImage::Format_RGB32);
       background.fill(QColor(0, 0, 0));
-      for (int y = 0; y < c.h; y += 4)
-        for (int x = 0; x < c.w; ++x) background.setPixel(x, y, qRgb(0, 96, 0));
+      for (int y = 0; y < c.H; y += 4)
+        for (int x = 0; x < c.W; ++x) background.setPixel(x, y, qRgb(0, 96, 0));
       view.SetBackground(background);
     }
-    QImage sheet(c.w, c.h * int(frames.size()), QImage::Format_RGB32);
+    QImage sheet(c.W, c.H * int(frames.size()), QImage::Format_RGB32);
     sheet.fill(0);
     int row = 0;
     for (auto [kind, frame] : frames) {
-      view.Draw(Spectrum(kind, frame), c.x, c.y, frame == 5 ? 4 : 1);
-      Paste(sheet, 0, row++ * c.h, view.Frame());
+      view.Draw(Spectrum(kind, frame), c.X, c.Y, frame == 5 ? 4 : 1);
+      Paste(sheet, 0, row++ * c.H, view.Frame());
     }
-    ExpectLikeReference(sheet, std::string("spectrum-") + c.name);
+    ExpectLikeReference(sheet, std::string("spectrum-") + c.Name);
   }
 }
 

@@ -29,11 +29,11 @@ void RunEventsFor(int ms) {
 template <typename TBase>
 class TAreaRecorder : public TBase {
  public:
-  std::vector<QRect> areas;
+  std::vector<QRect> Areas;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    areas.push_back(event->rect());
+    Areas.push_back(event->rect());
     TBase::paintEvent(event);
   }
 };
@@ -44,27 +44,27 @@ TEST(SpectrumRepaint, WhereTheFrameChangedAndNothingInSilence) {
   view.DrawStyle = 1, view.BarWidth = 3, view.MaxBarHeight = 300;
   view.show();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  view.areas.clear();
+  view.Areas.clear();
 
   view.Draw(TFFTBlock{}, 5, -5);
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_EQ(view.areas, std::vector<QRect>{QRect(0, 0, 161, 137)}) << "the first frame is all new";
-  view.areas.clear();
+  EXPECT_EQ(view.Areas, std::vector<QRect>{QRect(0, 0, 161, 137)}) << "the first frame is all new";
+  view.Areas.clear();
 
   TFFTBlock column2{};
   column2[7] = 4 / 500.0f + 1e-6f;
   const QRect changed = view.Draw(column2, 5, -5);
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_EQ(view.areas, std::vector<QRect>{changed});
+  EXPECT_EQ(view.Areas, std::vector<QRect>{changed});
   EXPECT_EQ(changed, QRect(13, 128, 3, 5));
-  view.areas.clear();
+  view.Areas.clear();
 
   for (int frame = 0; frame < 10; ++frame) view.Draw(TFFTBlock{}, 5, -5);  // everything falls to rest
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  view.areas.clear();
+  view.Areas.clear();
   EXPECT_TRUE(view.Draw(TFFTBlock{}, 5, -5).isEmpty());
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_TRUE(view.areas.empty());
+  EXPECT_TRUE(view.Areas.empty());
 }
 
 // The level on a slider moves on every step: only the band's lane is
@@ -80,15 +80,15 @@ TEST(BandSliderRepaint, TheLevelRepaintsItsLaneAloneAndTheScreenShowsTheWholeSli
   window.show();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
   const struct {
-    int level;
-    bool moves;
+    int Level;
+    bool Moves;
   } steps[] = {{40, true}, {75, true}, {75, false}, {10, true}};
   for (const auto& step : steps) {
-    const int level = step.level;
-    bar->areas.clear();
+    const int level = step.Level;
+    bar->Areas.clear();
     bar->SetBandEnd(level);
     RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-    EXPECT_EQ(bar->areas, step.moves ? std::vector<QRect>{bar->BandLane()} : std::vector<QRect>{}) << level;
+    EXPECT_EQ(bar->Areas, step.Moves ? std::vector<QRect>{bar->BandLane()} : std::vector<QRect>{}) << level;
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage().copy(bar->geometry());
     EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
         << level;

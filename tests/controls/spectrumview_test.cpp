@@ -55,10 +55,10 @@ TFFTBlock FirstColumn(int n) { return Block({{5, float(n) / 500.0f + 1e-6f}}); }
 QColor At(const TSpectrumView& s, int x, int y) { return QColor::fromRgb(s.Frame().pixel(x, y)); }
 
 struct LevelCase {
-  const char* name;
-  std::int32_t maxBar, peakFall, barFall, startPeak, startBar;
-  std::vector<float> frames;                        // Data[5] of each Draw
-  std::vector<std::pair<int, int>> afterEachFrame;  // (peak, bar)
+  const char* Name;
+  std::int32_t MaxBar, PeakFall, BarFall, StartPeak, StartBar;
+  std::vector<float> Frames;                        // Data[5] of each Draw
+  std::vector<std::pair<int, int>> AfterEachFrame;  // (peak, bar)
 };
 
 TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
@@ -78,15 +78,15 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
   };
   for (const LevelCase& c : cases) {
     TView s(10, 10);
-    s.MaxBarHeight = c.maxBar;
-    s.PeakFall = c.peakFall;
-    s.BarFall = c.barFall;
-    s.PeakLevels[0] = c.startPeak;
-    s.BarLevels[0] = c.startBar;
-    for (size_t f = 0; f < c.frames.size(); ++f) {
-      s.Draw(Block({{5, c.frames[f]}}), 0, 0);
-      EXPECT_EQ(s.PeakLevels[0], c.afterEachFrame[f].first) << c.name << ", frame " << f;
-      EXPECT_EQ(s.BarLevels[0], c.afterEachFrame[f].second) << c.name << ", frame " << f;
+    s.MaxBarHeight = c.MaxBar;
+    s.PeakFall = c.PeakFall;
+    s.BarFall = c.BarFall;
+    s.PeakLevels[0] = c.StartPeak;
+    s.BarLevels[0] = c.StartBar;
+    for (size_t f = 0; f < c.Frames.size(); ++f) {
+      s.Draw(Block({{5, c.Frames[f]}}), 0, 0);
+      EXPECT_EQ(s.PeakLevels[0], c.AfterEachFrame[f].first) << c.Name << ", frame " << f;
+      EXPECT_EQ(s.BarLevels[0], c.AfterEachFrame[f].second) << c.Name << ", frame " << f;
     }
   }
 }
@@ -95,9 +95,9 @@ TEST(SpectrumLevels, RiseAtOnceFallLinearlyFloorAtZero) {
 // single frames of the same data would: past the value and back included.
 TEST(SpectrumLevels, AFrameOfSeveralStepsFallsAsThatManyFrames) {
   const struct {
-    std::int32_t start, fall;
-    float value;
-    int steps;
+    std::int32_t Start, Fall;
+    float Value;
+    int Steps;
   } cases[] = {
       {100, 3, 0.0f, 2},     {100, 3, 0.1f, 16}, {52, 3, 0.1f, 1}, {52, 3, 0.1f, 2},
       {53, 3, 0.1f, 2},      {55, 3, 0.1f, 2},   {50, 3, 0.1f, 5}, {7, 3, 0.0f, 5},
@@ -107,15 +107,15 @@ TEST(SpectrumLevels, AFrameOfSeveralStepsFallsAsThatManyFrames) {
     TView once(10, 10), often(10, 10);
     for (TView* s : {&once, &often}) {
       s->MaxBarHeight = 300;
-      s->PeakFall = c.fall;
-      s->BarFall = c.fall;
-      s->PeakLevels[0] = s->BarLevels[0] = c.start;
+      s->PeakFall = c.Fall;
+      s->BarFall = c.Fall;
+      s->PeakLevels[0] = s->BarLevels[0] = c.Start;
     }
-    const TFFTBlock data = Block({{5, c.value}});
-    once.Draw(data, 0, 0, c.steps);
-    for (int i = 0; i < c.steps; ++i) often.Draw(data, 0, 0);
-    EXPECT_EQ(once.BarLevels[0], often.BarLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
-    EXPECT_EQ(once.PeakLevels[0], often.PeakLevels[0]) << c.start << " by " << c.fall << " × " << c.steps;
+    const TFFTBlock data = Block({{5, c.Value}});
+    once.Draw(data, 0, 0, c.Steps);
+    for (int i = 0; i < c.Steps; ++i) often.Draw(data, 0, 0);
+    EXPECT_EQ(once.BarLevels[0], often.BarLevels[0]) << c.Start << " by " << c.Fall << " × " << c.Steps;
+    EXPECT_EQ(once.PeakLevels[0], often.PeakLevels[0]) << c.Start << " by " << c.Fall << " × " << c.Steps;
   }
 }
 
@@ -246,10 +246,10 @@ class TScreen {
 };
 
 struct LookCase {
-  const char* name;
-  std::int32_t style, barWidth, peakFall, barFall;
-  bool showPeaks;
-  int x, y;
+  const char* Name;
+  std::int32_t Style, BarWidth, PeakFall, BarFall;
+  bool ShowPeaks;
+  int X, Y;
 };
 
 // A spectrum that draws only what moved, beside one made to draw every frame
@@ -272,8 +272,8 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
     TView moved(161, 60), whole(161, 60);
     for (TView* s : {&moved, &whole}) {
       s->BackColor = kBack, s->BarColor = kBar, s->PeakColor = kPeak;
-      s->DrawStyle = c.style, s->BarWidth = c.barWidth, s->ShowPeaks = c.showPeaks;
-      s->PeakFall = c.peakFall, s->BarFall = c.barFall;
+      s->DrawStyle = c.Style, s->BarWidth = c.BarWidth, s->ShowPeaks = c.ShowPeaks;
+      s->PeakFall = c.PeakFall, s->BarFall = c.BarFall;
       s->MaxBarHeight = 80;  // taller than the frame
       s->BinStep = 1;
     }
@@ -288,11 +288,11 @@ TEST(SpectrumDraw, RedrawingWhatMovedLeavesTheWholeFrameOnScreen) {
       } else if (phase < 25) {
         data[5 + random() % 129] = loudness(random);  // one column jumps
       }                                               // then silence, long enough for every level to reach 0
-      screen.Repaint(moved, moved.Draw(data, c.x, c.y));
+      screen.Repaint(moved, moved.Draw(data, c.X, c.Y));
       whole.DrawWholeNext();
-      EXPECT_EQ(whole.Draw(data, c.x, c.y), QRect(0, 0, 161, 60));
-      ASSERT_EQ(moved.Frame(), whole.Frame()) << c.name << ", frame " << frame;
-      ASSERT_EQ(screen.Picture, whole.Frame()) << c.name << ", frame " << frame;
+      EXPECT_EQ(whole.Draw(data, c.X, c.Y), QRect(0, 0, 161, 60));
+      ASSERT_EQ(moved.Frame(), whole.Frame()) << c.Name << ", frame " << frame;
+      ASSERT_EQ(screen.Picture, whole.Frame()) << c.Name << ", frame " << frame;
     }
   }
 }

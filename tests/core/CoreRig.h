@@ -29,44 +29,44 @@ struct TCoreRig {
 
   void Steps(int n, const TFFTBlock& spectrum) {
     for (int i = 0; i < n; ++i) {
-      now += kStepNs;
-      Vox.Step(spectrum, now);
-      Keying.Service(now);
+      Now += kStepNs;
+      Vox.Step(spectrum, Now);
+      Keying.Service(Now);
       Drain();
     }
   }
   void Seconds(double s, const TFFTBlock& spectrum) { Steps(static_cast<int>(s * 100 + 0.5), spectrum); }
   // Time passes without a step: the audio has stopped.
   void Wait(std::int64_t ms) {
-    const std::int64_t end = now + ms * 1'000'000;
-    while (now < end) {
-      now = std::min(end, now + kStepNs);
-      Keying.Service(now);
+    const std::int64_t end = Now + ms * 1'000'000;
+    while (Now < end) {
+      Now = std::min(end, Now + kStepNs);
+      Keying.Service(Now);
       Drain();
     }
   }
   void Drain() {
     TVoxCore::TStepEvent event;
-    while (Vox.NextEvent(event)) events.push_back({event.Event, event.Step, {}});
+    while (Vox.NextEvent(event)) Events.push_back({event.Event, event.Step, {}});
     TVoxEventRecord record;
-    while (Keying.Take(record)) events.push_back(record);
-    levels.push_back(Vox.Level());
+    while (Keying.Take(record)) Events.push_back(record);
+    Levels.push_back(Vox.Level());
   }
   int Count(TVoxEvent event) const {
     int n = 0;
-    for (const auto& e : events) n += e.Event == event;
+    for (const auto& e : Events) n += e.Event == event;
     return n;
   }
   std::vector<TVoxEvent> Kinds() const {
     std::vector<TVoxEvent> kinds;
-    for (const auto& e : events) kinds.push_back(e.Event);
+    for (const auto& e : Events) kinds.push_back(e.Event);
     return kinds;
   }
 
-  std::int64_t now = 1'000'000'000;
+  std::int64_t Now = 1'000'000'000;
   TRecordingOutput Output;
   TVoxCore Vox;
   TKeyingDriver Keying{Vox, Output, nullptr};
-  std::vector<TVoxEventRecord> events;
-  std::vector<std::int32_t> levels;
+  std::vector<TVoxEventRecord> Events;
+  std::vector<std::int32_t> Levels;
 };

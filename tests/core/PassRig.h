@@ -44,38 +44,38 @@ struct TPassRig {
   }
 
   // ---- The two clocks.
-  double inRate = kRate;   // input samples per second of the monotonic clock
-  double outRate = kRate;  // output samples per second
-  std::int64_t inLatencyNs = 10 * kMs;
-  std::int64_t outLatencyNs = 20 * kMs;
-  std::size_t outBlock = 256;
+  double InRate = kRate;   // input samples per second of the monotonic clock
+  double OutRate = kRate;  // output samples per second
+  std::int64_t InLatencyNs = 10 * kMs;
+  std::int64_t OutLatencyNs = 20 * kMs;
+  std::size_t OutBlock = 256;
   // Each hand-over of the capture comes up to this much late (its thread
   // woke late), by a fixed pseudo-random sequence; the samples wait.
-  std::int64_t captureLateNs = 0;
-  bool captureRuns = true;
-  bool outputRuns = true;
-  std::function<float(std::uint64_t)> signal = Ramp;
+  std::int64_t CaptureLateNs = 0;
+  bool CaptureRuns = true;
+  bool OutputRuns = true;
+  std::function<float(std::uint64_t)> Signal = Ramp;
 
   // The input loses ms of audio: later samples are at the input that much
   // later.
-  void Overrun(double ms) { inLostNs += ms * 1e6; }
+  void Overrun(double ms) { inLostNs_ += ms * 1e6; }
   // The output loses ms: later blocks are heard that much later.
-  void Underrun(double ms) { outLostNs += ms * 1e6; }
+  void Underrun(double ms) { outLostNs_ += ms * 1e6; }
 
   double InputNs(double n) const {
-    const std::size_t block = std::min(inputBlockNs.size() - 1, std::size_t(n / kInBlock));
-    return inputBlockNs[block] + (n - double(block * kInBlock)) * 1e9 / inRate;
+    const std::size_t block = std::min(InputBlockNs.size() - 1, std::size_t(n / kInBlock));
+    return InputBlockNs[block] + (n - double(block * kInBlock)) * 1e9 / InRate;
   }
   double HeardNs(std::size_t m) const {
-    const auto block = std::upper_bound(heardBlocks.begin(), heardBlocks.end(), m,
-                                        [](std::size_t at, const THeardBlock& b) { return at < b.first; });
-    return block[-1].ns + double(m - block[-1].first) * 1e9 / outRate;
+    const auto block = std::upper_bound(heardBlocks_.begin(), heardBlocks_.end(), m,
+                                        [](std::size_t at, const THeardBlock& b) { return at < b.First; });
+    return block[-1].Ns + double(m - block[-1].First) * 1e9 / OutRate;
   }
   // Which input sample output sample m carries, read from the ramp (a
   // fraction while resampling); -1 for silence. near: about where it is.
   double Carried(std::size_t m, double near) const {
-    if (heard[m] == 0.0f) return -1;
-    const double named = double(heard[m]) * 131072.0 - 1;
+    if (Heard[m] == 0.0f) return -1;
+    const double named = double(Heard[m]) * 131072.0 - 1;
     return named + 65536.0 * std::round((near - named) / 65536.0);
   }
   // The delay of output sample m in samples, from what it carries.
@@ -84,40 +84,40 @@ struct TPassRig {
   // Runs both clocks up to the monotonic time endNs.
   void RunUntil(std::int64_t endNs) {
     for (;;) {
-      const std::int64_t capture = captureRuns ? NextCaptureNs() : kNever;
-      const std::int64_t output = outputRuns ? NextOutputNs() : kNever;
+      const std::int64_t capture = CaptureRuns ? NextCaptureNs() : kNever;
+      const std::int64_t output = OutputRuns ? NextOutputNs() : kNever;
       // With both stopped, the keying thread still looks every 10 ms.
-      const std::int64_t next = std::min({capture, output, now + 10 * kMs});
+      const std::int64_t next = std::min({capture, output, Now + 10 * kMs});
       if (next > endNs) break;
-      now = next;
+      Now = next;
       if (next == capture)
         Capture();
       else if (next == output)
         Play();
       Look();
     }
-    now = endNs;
+    Now = endNs;
     Look();
   }
-  void RunFor(double seconds) { RunUntil(now + std::int64_t(seconds * 1e9)); }
+  void RunFor(double seconds) { RunUntil(Now + std::int64_t(seconds * 1e9)); }
 
   // Output state changes, with their times.
   struct TChange {
-    std::int64_t ns;
-    TKeyingOutput::TState state;
+    std::int64_t Ns;
+    TKeyingOutput::TState State;
   };
   std::int64_t FirstNs(TKeyingOutput::TState state, std::int64_t after = 0) const {
-    for (const TChange& c : changes)
-      if (c.state == state && c.ns >= after) return c.ns;
+    for (const TChange& c : Changes)
+      if (c.State == state && c.Ns >= after) return c.Ns;
     return kNever;
   }
   std::int64_t EventNs(TVoxEvent event) const {
-    for (std::size_t i = 0; i < events.size(); ++i)
-      if (events[i].Event == event) return eventNs[i];
+    for (std::size_t i = 0; i < Events.size(); ++i)
+      if (Events[i].Event == event) return EventTimesNs[i];
     return kNever;
   }
   int Count(TVoxEvent event) const {
-    return int(std::count_if(events.begin(), events.end(), [event](const auto& e) { return e.Event == event; }));
+    return int(std::count_if(Events.begin(), Events.end(), [event](const auto& e) { return e.Event == event; }));
   }
 
   static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
@@ -128,69 +128,69 @@ struct TPassRig {
   TKeyingDriver Keying{Vox, Output, nullptr};
   TDelayLine Line{Vox, Gate};
 
-  std::int64_t now = kStart;
-  std::vector<float> heard;              // every output sample, in order
-  std::vector<std::int32_t> stepLevels;  // the smoothed level of every step
-  std::vector<double> inputBlockNs;      // when each input block's first sample was at the input
-  std::vector<TChange> changes;
-  std::vector<TVoxEventRecord> events;
-  std::vector<std::int64_t> eventNs;  // when each event was seen
+  std::int64_t Now = kStart;
+  std::vector<float> Heard;              // every output sample, in order
+  std::vector<std::int32_t> StepLevels;  // the smoothed level of every step
+  std::vector<double> InputBlockNs;      // when each input block's first sample was at the input
+  std::vector<TChange> Changes;
+  std::vector<TVoxEventRecord> Events;
+  std::vector<std::int64_t> EventTimesNs;  // when each event was seen
 
  private:
   struct THeardBlock {
-    std::size_t first;
-    double ns;
+    std::size_t First;
+    double Ns;
   };
 
   std::int64_t NextCaptureNs() const {
-    const double first = kStart + inLostNs + double(captured) * 1e9 / inRate;
+    const double first = kStart + inLostNs_ + double(captured_) * 1e9 / InRate;
     // A late hand-over may come after the next one was due: then they come together.
-    return std::max(now, std::int64_t(first + double(kInBlock - 1) * 1e9 / inRate) + inLatencyNs + Lateness());
+    return std::max(Now, std::int64_t(first + double(kInBlock - 1) * 1e9 / InRate) + InLatencyNs + Lateness());
   }
   std::int64_t Lateness() const {
-    if (captureLateNs == 0) return 0;
-    const std::uint64_t hash = (captured / kInBlock + 1) * 0x9E3779B97F4A7C15ull;
-    return std::int64_t((hash >> 33) % std::uint64_t(captureLateNs));
+    if (CaptureLateNs == 0) return 0;
+    const std::uint64_t hash = (captured_ / kInBlock + 1) * 0x9E3779B97F4A7C15ull;
+    return std::int64_t((hash >> 33) % std::uint64_t(CaptureLateNs));
   }
-  std::int64_t NextOutputNs() const { return std::int64_t(kStart + outLostNs + double(played) * 1e9 / outRate); }
+  std::int64_t NextOutputNs() const { return std::int64_t(kStart + outLostNs_ + double(played_) * 1e9 / OutRate); }
 
   void Capture() {
-    inputBlockNs.push_back(kStart + inLostNs + double(captured) * 1e9 / inRate);
+    InputBlockNs.push_back(kStart + inLostNs_ + double(captured_) * 1e9 / InRate);
     float block[kInBlock];
-    for (std::size_t i = 0; i < kInBlock; ++i) block[i] = signal(captured + i);
+    for (std::size_t i = 0; i < kInBlock; ++i) block[i] = Signal(captured_ + i);
     const std::uint64_t steps = Vox.Steps();
-    Vox.TakeSamples(block, kInBlock, now);
-    captured += kInBlock;
-    Line.NoteCaptured(Vox.Samples().Written(), now, inLatencyNs);
-    if (Vox.Steps() != steps) stepLevels.push_back(Vox.Level());
+    Vox.TakeSamples(block, kInBlock, Now);
+    captured_ += kInBlock;
+    Line.NoteCaptured(Vox.Samples().Written(), Now, InLatencyNs);
+    if (Vox.Steps() != steps) StepLevels.push_back(Vox.Level());
   }
 
   void Play() {
-    const std::size_t first = heard.size();
-    heard.resize(first + outBlock);
-    heardBlocks.push_back({first, double(now + outLatencyNs)});
-    Line.Fill(heard.data() + first, outBlock, now, now + outLatencyNs);
-    played += outBlock;
+    const std::size_t first = Heard.size();
+    Heard.resize(first + OutBlock);
+    heardBlocks_.push_back({first, double(Now + OutLatencyNs)});
+    Line.Fill(Heard.data() + first, OutBlock, Now, Now + OutLatencyNs);
+    played_ += OutBlock;
   }
 
   void Look() {
-    Keying.Service(now);
-    if (changes.empty() || changes.back().state != Output.State()) changes.push_back({now, Output.State()});
+    Keying.Service(Now);
+    if (Changes.empty() || Changes.back().State != Output.State()) Changes.push_back({Now, Output.State()});
     TVoxCore::TStepEvent event;
     while (Vox.NextEvent(event)) {
-      events.push_back({event.Event, event.Step, {}});
-      eventNs.push_back(now);
+      Events.push_back({event.Event, event.Step, {}});
+      EventTimesNs.push_back(Now);
     }
     TVoxEventRecord record;
     while (Keying.Take(record)) {
-      events.push_back(record);
-      eventNs.push_back(now);
+      Events.push_back(record);
+      EventTimesNs.push_back(Now);
     }
   }
 
-  std::uint64_t captured = 0;
-  std::uint64_t played = 0;
-  double inLostNs = 0;
-  double outLostNs = 0;
-  std::vector<THeardBlock> heardBlocks;
+  std::uint64_t captured_ = 0;
+  std::uint64_t played_ = 0;
+  double inLostNs_ = 0;
+  double outLostNs_ = 0;
+  std::vector<THeardBlock> heardBlocks_;
 };

@@ -30,8 +30,8 @@ std::function<float(std::uint64_t)> Burst(double fromS, double toS) {
 // The first and last output samples that carry sound; both -1 when none does.
 std::pair<long, long> Sounding(const TPassRig& rig) {
   long first = -1, last = -1;
-  for (std::size_t m = 0; m < rig.heard.size(); ++m)
-    if (rig.heard[m] != 0.0f) {
+  for (std::size_t m = 0; m < rig.Heard.size(); ++m)
+    if (rig.Heard[m] != 0.0f) {
       if (first < 0) first = long(m);
       last = long(m);
     }
@@ -40,35 +40,35 @@ std::pair<long, long> Sounding(const TPassRig& rig) {
 
 // The last sample of the last step whose smoothed level reached the threshold.
 double LastTriggeringSample(const TPassRig& rig, int threshold) {
-  for (std::size_t step = rig.stepLevels.size(); step-- > 0;)
-    if (rig.stepLevels[step] >= threshold) return double((step + 1) * TPassRig::kInBlock - 1);
+  for (std::size_t step = rig.StepLevels.size(); step-- > 0;)
+    if (rig.StepLevels[step] >= threshold) return double((step + 1) * TPassRig::kInBlock - 1);
   return -1;
 }
 
 TEST(DelayLine, TheLeadIsExactToTheSample) {
   struct Case {
-    unsigned leadMs;
-    std::int64_t inLatencyMs, outLatencyMs;
-    std::size_t outBlock;
+    unsigned LeadMs;
+    std::int64_t InLatencyMs, OutLatencyMs;
+    std::size_t OutBlock;
   };
   for (const Case c : {Case{300, 10, 20, 256}, Case{1000, 5, 50, 441}, Case{100, 0, 0, 64}, Case{70, 10, 20, 128}}) {
-    TPassRig rig(c.leadMs, 500, 0);  // threshold 0: keyed from the first step on
-    rig.inLatencyNs = c.inLatencyMs * kMs;
-    rig.outLatencyNs = c.outLatencyMs * kMs;
-    rig.outBlock = c.outBlock;
+    TPassRig rig(c.LeadMs, 500, 0);  // threshold 0: keyed from the first step on
+    rig.InLatencyNs = c.InLatencyMs * kMs;
+    rig.OutLatencyNs = c.OutLatencyMs * kMs;
+    rig.OutBlock = c.OutBlock;
     rig.RunFor(3.0);
     const auto [first, last] = Sounding(rig);
-    ASSERT_GE(first, 0) << c.leadMs;
+    ASSERT_GE(first, 0) << c.LeadMs;
     // Input sample n is heard at output sample n + lead - output latency, to
     // the sample.
-    const double offset = Samples(c.outLatencyMs) - Samples(c.leadMs);
+    const double offset = Samples(c.OutLatencyMs) - Samples(c.LeadMs);
     long checked = 0;
     for (long m = first + long(TDelayLine::kFadeSamples); m <= last; ++m) {
       const double carried = rig.Carried(std::size_t(m), double(m) + offset);
-      ASSERT_EQ(carried, double(m) + offset) << c.leadMs << " ms, output sample " << m;
+      ASSERT_EQ(carried, double(m) + offset) << c.LeadMs << " ms, output sample " << m;
       ++checked;
     }
-    EXPECT_GT(checked, long(kRate * 2)) << c.leadMs;
+    EXPECT_GT(checked, long(kRate * 2)) << c.LeadMs;
   }
 }
 
@@ -80,7 +80,7 @@ TEST(DelayLine, ALeadShorterThanTheLatenciesIsAsShortAsTheyAllow) {
   const auto [first, last] = Sounding(rig);
   ASSERT_GE(first, 0);
   long silent = 0;
-  for (long m = first + long(TDelayLine::kFadeSamples); m <= last; ++m) silent += rig.heard[std::size_t(m)] == 0.0f;
+  for (long m = first + long(TDelayLine::kFadeSamples); m <= last; ++m) silent += rig.Heard[std::size_t(m)] == 0.0f;
   EXPECT_EQ(silent, 0);
   const double delay = rig.DelaySamples(std::size_t(last), rig.Carried(std::size_t(last), double(last)));
   EXPECT_GE(delay, Samples(30));  // both latencies
@@ -91,13 +91,13 @@ TEST(DelayLine, ALeadShorterThanTheLatenciesIsAsShortAsTheyAllow) {
 // output that has not taken it (a failed port, a rig that has not answered).
 TEST(DelayLine, SilentWhileTheRadioIsNotKeyed) {
   TPassRig quiet(300, 500, 100);  // the threshold is never reached
-  quiet.signal = Burst(0.5, 2.5);
+  quiet.Signal = Burst(0.5, 2.5);
   quiet.RunFor(3.0);
   EXPECT_EQ(Sounding(quiet).first, -1);
 
   TPassRig refused(300, 500, 10);
-  refused.Output.failing = true;
-  refused.signal = Burst(0.5, 2.5);
+  refused.Output.Failing = true;
+  refused.Signal = Burst(0.5, 2.5);
   refused.RunFor(3.0);
   EXPECT_TRUE(refused.Vox.Keyed());
   EXPECT_EQ(Sounding(refused).first, -1);
@@ -109,25 +109,25 @@ TEST(DelayLine, SilentWhileTheRadioIsNotKeyed) {
 // already sent has been heard; no audio before the key or after the release.
 TEST(DelayLine, ReleasedAfterThePlayOutOfTheLastTriggerPlusTheHangTime) {
   struct Case {
-    unsigned leadMs, hangMs;
+    unsigned LeadMs, HangMs;
   };
   for (const Case c : {Case{300, 500}, Case{1000, 200}, Case{150, 1000}}) {
-    TPassRig rig(c.leadMs, c.hangMs, 10);
-    rig.signal = Burst(1.0, 2.0);
+    TPassRig rig(c.LeadMs, c.HangMs, 10);
+    rig.Signal = Burst(1.0, 2.0);
     rig.RunFor(5.0);
     const std::int64_t keyed = rig.FirstNs(TState::kKeyed);
     const std::int64_t released = rig.FirstNs(TState::kIdle, keyed);
-    ASSERT_NE(released, TPassRig::kNever) << c.leadMs;
+    ASSERT_NE(released, TPassRig::kNever) << c.LeadMs;
     const auto [first, last] = Sounding(rig);
     ASSERT_GE(first, 0);
     // The burst from its first sample to its last, one lead later.
-    EXPECT_NEAR(rig.HeardNs(std::size_t(first)), rig.InputNs(kRate * 1.0) + c.leadMs * kMs, 1e9 / kRate) << c.leadMs;
-    EXPECT_NEAR(rig.HeardNs(std::size_t(last)), rig.InputNs(kRate * 2.0 - 1) + c.leadMs * kMs, 1e9 / kRate);
+    EXPECT_NEAR(rig.HeardNs(std::size_t(first)), rig.InputNs(kRate * 1.0) + c.LeadMs * kMs, 1e9 / kRate) << c.LeadMs;
+    EXPECT_NEAR(rig.HeardNs(std::size_t(last)), rig.InputNs(kRate * 2.0 - 1) + c.LeadMs * kMs, 1e9 / kRate);
     EXPECT_GT(rig.HeardNs(std::size_t(first)), double(keyed));
     EXPECT_LE(rig.HeardNs(std::size_t(last)) + 1e9 / kRate, double(released));
-    const double playedOut = rig.InputNs(LastTriggeringSample(rig, 10)) + c.leadMs * kMs;
-    EXPECT_GE(double(released), playedOut + c.hangMs * kMs) << c.leadMs;
-    EXPECT_LE(double(released), playedOut + c.hangMs * kMs + 30 * kMs + double(rig.outLatencyNs)) << c.leadMs;
+    const double playedOut = rig.InputNs(LastTriggeringSample(rig, 10)) + c.LeadMs * kMs;
+    EXPECT_GE(double(released), playedOut + c.HangMs * kMs) << c.LeadMs;
+    EXPECT_LE(double(released), playedOut + c.HangMs * kMs + 30 * kMs + double(rig.OutLatencyNs)) << c.LeadMs;
     EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 0);
   }
 }
@@ -138,10 +138,10 @@ TEST(DelayLine, ReleasedAfterThePlayOutOfTheLastTriggerPlusTheHangTime) {
 TEST(DelayLine, GuardsWhenEitherStreamStalls) {
   for (const bool outputStalls : {true, false}) {
     TPassRig rig(300, 500, 10);
-    rig.signal = Burst(1.0, 3.0);
+    rig.Signal = Burst(1.0, 3.0);
     rig.RunFor(1.5);
     ASSERT_EQ(rig.Output.State(), TState::kKeyed);
-    (outputStalls ? rig.outputRuns : rig.captureRuns) = false;
+    (outputStalls ? rig.OutputRuns : rig.CaptureRuns) = false;
     rig.RunFor(3.0);
     const std::int64_t released = rig.FirstNs(TState::kIdle, rig.FirstNs(TState::kKeyed));
     ASSERT_NE(released, TPassRig::kNever) << outputStalls;
@@ -149,7 +149,7 @@ TEST(DelayLine, GuardsWhenEitherStreamStalls) {
                                             : double(rig.Vox.Demand().LastTriggerNs.load());
     // Then the audio already sent is played out (none while the output stalls).
     EXPECT_GE(double(released), lastTrigger + 800 * kMs - 1e3) << outputStalls;
-    EXPECT_LE(double(released), lastTrigger + 800 * kMs + double(rig.outLatencyNs) + 20 * kMs) << outputStalls;
+    EXPECT_LE(double(released), lastTrigger + 800 * kMs + double(rig.OutLatencyNs) + 20 * kMs) << outputStalls;
     EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), outputStalls ? 0 : 1);
   }
 }
@@ -164,7 +164,7 @@ TEST(DelayLine, TheWaysOutReleaseAndSilenceAtOnce) {
     if (way == TWay::kTimeout) rig.Vox.SetTimeoutSeconds(10);
     rig.RunFor(way == TWay::kTimeout ? 9.5 : 2.0);
     ASSERT_EQ(rig.Output.State(), TState::kKeyed);
-    std::int64_t asked = rig.now;
+    std::int64_t asked = rig.Now;
     switch (way) {
       case TWay::kMute: rig.Vox.SetMuted(true); break;
       case TWay::kInhibit: rig.Vox.SetInhibited(true); break;
@@ -177,12 +177,12 @@ TEST(DelayLine, TheWaysOutReleaseAndSilenceAtOnce) {
     const std::int64_t released = rig.FirstNs(TState::kIdle, asked);
     ASSERT_NE(released, TPassRig::kNever) << int(way);
     // At once: no hang time, only the audio already sent played out.
-    EXPECT_LE(released - asked, rig.outLatencyNs + 20 * kMs) << int(way);
+    EXPECT_LE(released - asked, rig.OutLatencyNs + 20 * kMs) << int(way);
     // Silence from the block after.
-    const double blockNs = double(rig.outBlock) * 1e9 / kRate;
+    const double blockNs = double(rig.OutBlock) * 1e9 / kRate;
     std::size_t sentAfter = 0;
-    for (std::size_t m = 0; m < rig.heard.size(); ++m)
-      sentAfter += rig.heard[m] != 0.0f && rig.HeardNs(m) - double(rig.outLatencyNs) >= double(asked) + blockNs;
+    for (std::size_t m = 0; m < rig.Heard.size(); ++m)
+      sentAfter += rig.Heard[m] != 0.0f && rig.HeardNs(m) - double(rig.OutLatencyNs) >= double(asked) + blockNs;
     EXPECT_EQ(sentAfter, 0u) << int(way);
     EXPECT_LE(rig.HeardNs(std::size_t(Sounding(rig).second)), double(released)) << int(way);
   }
@@ -193,14 +193,14 @@ TEST(DelayLine, TheWaysOutReleaseAndSilenceAtOnce) {
 // next key. Each case in sample counts.
 TEST(DelayLine, TheDelayIsPulledBackToTheLead) {
   struct Case {
-    const char* what;
-    double outLostMs;  // an underrun at the output
-    double inLostMs;   // an overrun at the input
-    double inClock;    // the input's clock against the output's
-    double lateMs;     // the capture's hand-overs come up to this late
-    bool keyed;
-    double settleS;  // how long it may take
-    double withinSamples;
+    const char* What;
+    double OutLostMs;  // an underrun at the output
+    double InLostMs;   // an overrun at the input
+    double InClock;    // the input's clock against the output's
+    double LateMs;     // the capture's hand-overs come up to this late
+    bool Keyed;
+    double SettleS;  // how long it may take
+    double WithinSamples;
   };
   const Case cases[] = {
       {"underrun, keyed", 20, 0, 1, 0, true, 12, Samples(0.5)},
@@ -214,19 +214,19 @@ TEST(DelayLine, TheDelayIsPulledBackToTheLead) {
   };
   const double lead = Samples(300);
   for (const Case& c : cases) {
-    TPassRig rig(300, 500, c.keyed ? 0 : 100);
-    rig.inRate = kRate * c.inClock;
-    rig.captureLateNs = std::int64_t(c.lateMs * 1e6);
+    TPassRig rig(300, 500, c.Keyed ? 0 : 100);
+    rig.InRate = kRate * c.InClock;
+    rig.CaptureLateNs = std::int64_t(c.LateMs * 1e6);
     rig.RunFor(3.0);
-    const std::size_t from = rig.heard.size();
-    rig.Underrun(c.outLostMs);
-    rig.Overrun(c.inLostMs);
-    rig.RunFor(c.settleS);
-    if (!c.keyed) {
+    const std::size_t from = rig.Heard.size();
+    rig.Underrun(c.OutLostMs);
+    rig.Overrun(c.InLostMs);
+    rig.RunFor(c.SettleS);
+    if (!c.Keyed) {
       rig.Vox.SetThreshold(0);  // keyed now: the first audio shows the delay it had
       rig.RunFor(0.2);
     }
-    const std::size_t settled = rig.heard.size() - std::size_t(kRate * 0.1);
+    const std::size_t settled = rig.Heard.size() - std::size_t(kRate * 0.1);
     rig.RunFor(30.0);  // and it stays there: no growing delay
 
     double worstStep = 0;               // from one sample to the next: a jump shows here
@@ -236,7 +236,7 @@ TEST(DelayLine, TheDelayIsPulledBackToTheLead) {
     double previous = -1;
     std::size_t checked = 0;
     std::size_t sounding = 0;
-    for (std::size_t m = from; m < rig.heard.size(); ++m) {
+    for (std::size_t m = from; m < rig.Heard.size(); ++m) {
       const double near = double(m) + Samples(20) - lead;
       const double carried = rig.Carried(m, near);
       sounding = carried < 0 ? 0 : sounding + 1;
@@ -248,24 +248,24 @@ TEST(DelayLine, TheDelayIsPulledBackToTheLead) {
         span[m % span.size()] = -1;
         continue;
       }
-      if (previous >= 0 && c.keyed) worstStep = std::max(worstStep, std::abs(carried - previous - 1));
+      if (previous >= 0 && c.Keyed) worstStep = std::max(worstStep, std::abs(carried - previous - 1));
       previous = carried;
       const double spanStart = span[(m + 1) % span.size()];  // 440 samples back
       span[m % span.size()] = carried;
-      if (spanStart >= 0 && c.keyed) worstRate = std::max(worstRate, std::abs((carried - spanStart) / 440 - 1));
+      if (spanStart >= 0 && c.Keyed) worstRate = std::max(worstRate, std::abs((carried - spanStart) / 440 - 1));
       if (m >= settled) {
         worstAfter = std::max(worstAfter, std::abs(rig.DelaySamples(m, carried) - lead));
         ++checked;
       }
     }
-    EXPECT_GT(checked, std::size_t(kRate * 20)) << c.what;
-    EXPECT_LE(worstAfter, c.withinSamples) << c.what;
-    if (c.keyed) {
+    EXPECT_GT(checked, std::size_t(kRate * 20)) << c.What;
+    EXPECT_LE(worstAfter, c.WithinSamples) << c.What;
+    if (c.Keyed) {
       // No jump (the ramp reads to 1/128 sample, its float's precision), and at
       // most 0.5 %.
-      EXPECT_LE(worstStep, TDelayLine::kMostCorrection + 1.0 / 128) << c.what;
-      EXPECT_LE(worstRate, TDelayLine::kMostCorrection + 1e-4) << c.what;
-      EXPECT_GT(worstRate, 0.0) << c.what;  // it did resample
+      EXPECT_LE(worstStep, TDelayLine::kMostCorrection + 1.0 / 128) << c.What;
+      EXPECT_LE(worstRate, TDelayLine::kMostCorrection + 1e-4) << c.What;
+      EXPECT_GT(worstRate, 0.0) << c.What;  // it did resample
     }
   }
 }
@@ -282,9 +282,9 @@ TEST(DelayLine, TheTestToneIsSentOnlyWhileHeldKeyed) {
   rig.RunFor(0.5);
   const auto [first, last] = Sounding(rig);
   ASSERT_GE(first, 0);
-  EXPECT_NEAR(double(last - first), kRate, 2 * double(rig.outBlock));
+  EXPECT_NEAR(double(last - first), kRate, 2 * double(rig.OutBlock));
   float peak = 0;
-  for (float v : rig.heard) peak = std::max(peak, std::abs(v));
+  for (float v : rig.Heard) peak = std::max(peak, std::abs(v));
   EXPECT_NEAR(20 * std::log10(peak), -20.0, 0.1);  // -20 dBFS
   EXPECT_FALSE(rig.Line.TonePlaying());
 }

@@ -16,22 +16,22 @@ using TState = TKeyingOutput::TState;
 // and never sooner than 100 ms, by the driver alone.
 TEST(KeyingDriver, ReleasesWhenTheStepsStop) {
   struct Case {
-    unsigned hangMs;
-    std::int64_t releasedAfterMs;
+    unsigned HangMs;
+    std::int64_t ReleasedAfterMs;
   };
   for (const Case c : {Case{1000, 1000}, Case{20, 100}, Case{0, 100}}) {
     TCoreRig rig;
-    rig.Vox.SetHangTimeMs(c.hangMs);
+    rig.Vox.SetHangTimeMs(c.HangMs);
     rig.Steps(20, kLoud);
     ASSERT_EQ(rig.Output.State(), TState::kKeyed);
-    rig.Wait(c.releasedAfterMs - 10);
-    EXPECT_EQ(rig.Output.State(), TState::kKeyed) << c.hangMs;
+    rig.Wait(c.ReleasedAfterMs - 10);
+    EXPECT_EQ(rig.Output.State(), TState::kKeyed) << c.HangMs;
     rig.Wait(10);
-    EXPECT_EQ(rig.Output.State(), TState::kIdle) << c.hangMs;
-    EXPECT_FALSE(rig.Vox.Keyed()) << c.hangMs;  // though no step has come to say so
-    EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.hangMs;
+    EXPECT_EQ(rig.Output.State(), TState::kIdle) << c.HangMs;
+    EXPECT_FALSE(rig.Vox.Keyed()) << c.HangMs;  // though no step has come to say so
+    EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.HangMs;
     rig.Wait(5000);
-    EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.hangMs;  // told once
+    EXPECT_EQ(rig.Count(TVoxEvent::kAudioStalled), 1) << c.HangMs;  // told once
   }
 }
 
@@ -54,47 +54,47 @@ TEST(KeyingDriver, AfterAStallTheCoreStartsFromReleased) {
 
 TEST(KeyingDriver, FailureToldOnceRetriedEverySecondAndBackOnce) {
   TCoreRig rig;
-  rig.Output.failing = true;
+  rig.Output.Failing = true;
   rig.Seconds(10, kLoud);  // refused at every step for 10 s
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputFailed), 1);
   EXPECT_TRUE(rig.Keying.OutputFailed());
-  EXPECT_GE(rig.Output.retries, 9);
-  EXPECT_LE(rig.Output.retries, 10);
+  EXPECT_GE(rig.Output.Retries, 9);
+  EXPECT_LE(rig.Output.Retries, 10);
   EXPECT_TRUE(rig.Vox.Keyed());  // the VOX would key; the output cannot
 
-  rig.Output.failing = false;
+  rig.Output.Failing = false;
   rig.Seconds(1, kLoud);
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputBack), 1);
   EXPECT_FALSE(rig.Keying.OutputFailed());
   EXPECT_EQ(rig.Output.State(), TState::kKeyed);  // keying resumed
-  const int retries = rig.Output.retries;
+  const int retries = rig.Output.Retries;
   rig.Seconds(5, kLoud);
-  EXPECT_EQ(rig.Output.retries, retries);  // no retries while it works
+  EXPECT_EQ(rig.Output.Retries, retries);  // no retries while it works
 
-  rig.Output.failing = true;  // a new failure after recovery: one new report
+  rig.Output.Failing = true;  // a new failure after recovery: one new report
   rig.Seconds(3, kLoud);
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputFailed), 2);
 }
 
 TEST(KeyingDriver, AFailureTheFrontEndToldIsRetriedWithoutAnotherWord) {
   TCoreRig rig;
-  rig.Output.failing = true;
+  rig.Output.Failing = true;
   rig.Keying.FailureAlreadyTold();
   rig.Seconds(3, kLoud);
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputFailed), 0);
-  EXPECT_GE(rig.Output.retries, 2);
-  rig.Output.failing = false;
+  EXPECT_GE(rig.Output.Retries, 2);
+  rig.Output.Failing = false;
   rig.Seconds(1.5, kLoud);
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputBack), 1);
 }
 
 TEST(KeyingDriver, AnOutputThatNeverOpenedIsNoFailure) {
   TCoreRig rig;
-  rig.Output.failing = true;
-  rig.Output.reason.clear();  // closed since start-up: nothing to tell
+  rig.Output.Failing = true;
+  rig.Output.Reason.clear();  // closed since start-up: nothing to tell
   rig.Seconds(3, kLoud);
   EXPECT_EQ(rig.Count(TVoxEvent::kOutputFailed), 0);
-  EXPECT_EQ(rig.Output.retries, 0);
+  EXPECT_EQ(rig.Output.Retries, 0);
   EXPECT_TRUE(rig.Vox.Keyed());
 }
 
@@ -123,8 +123,8 @@ TEST(KeyingDriver, ItsThreadFollowsTheStepsAndStopsIdle) {
   EXPECT_TRUE(frontEnd.Wait(std::chrono::milliseconds(0)));  // the key was told
   keying.Stop();
   EXPECT_EQ(output.State(), TState::kIdle);
-  EXPECT_FALSE(output.calls.empty());
-  EXPECT_FALSE(output.calls.back());
+  EXPECT_FALSE(output.Calls.empty());
+  EXPECT_FALSE(output.Calls.back());
 }
 
 }  // namespace

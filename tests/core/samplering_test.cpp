@@ -22,19 +22,19 @@ std::vector<float> Counting(std::uint64_t first, std::size_t n) {
 // Reads across the wrap and at the edges of what the ring still holds.
 TEST(SampleRing, ReadsByNumberWhatItStillHolds) {
   struct Case {
-    std::uint64_t first;
-    std::size_t count;
-    bool whole;
+    std::uint64_t First;
+    std::size_t Count;
+    bool Whole;
   };
   TSampleRing ring(16);
   for (std::uint64_t at = 0; at < 40; at += 5) ring.Write(Counting(at, 5).data(), 5);  // 0..39 written
   ASSERT_EQ(ring.Written(), 40u);
   for (const Case c : {Case{24, 16, true}, Case{30, 10, true}, Case{23, 4, false}, Case{35, 6, false},
                        Case{39, 1, true}, Case{40, 1, false}, Case{0, 1, false}, Case{24, 17, false}}) {
-    std::vector<float> out(c.count, -1.0f);
-    EXPECT_EQ(ring.Read(c.first, out.data(), c.count), c.whole) << c.first << "+" << c.count;
-    if (c.whole) {
-      EXPECT_EQ(out, Counting(c.first, c.count)) << c.first;
+    std::vector<float> out(c.Count, -1.0f);
+    EXPECT_EQ(ring.Read(c.First, out.data(), c.Count), c.Whole) << c.First << "+" << c.Count;
+    if (c.Whole) {
+      EXPECT_EQ(out, Counting(c.First, c.Count)) << c.First;
     }
   }
 }

@@ -22,10 +22,10 @@ TEST(VoxCore, WorkedExampleStepByStep) {
   }
   // Falling: the seventh silent step (level 10) is the last trigger, and
   // each trigger asserts the output again.
-  rig.Output.calls.clear();
+  rig.Output.Calls.clear();
   rig.Steps(7, kSilence);
   EXPECT_EQ(rig.Vox.Level(), 10);
-  EXPECT_EQ(rig.Output.calls, std::vector<bool>(7, true));
+  EXPECT_EQ(rig.Output.Calls, std::vector<bool>(7, true));
   // The hang time (1000 ms, 100 steps) counts from that step.
   rig.Steps(99, kSilence);
   EXPECT_TRUE(rig.Vox.Keyed());
@@ -41,22 +41,22 @@ TEST(VoxCore, WorkedExampleStepByStep) {
 // changed while keyed applies from the next trigger.
 TEST(VoxCore, ReleaseComesOneHangTimeAfterTheLastTrigger) {
   struct Case {
-    unsigned hangMs;
-    unsigned changedToMs;  // set while keyed, before the last trigger
-    int stepsAfter;        // silent steps after the last trigger when we look
-    bool keyed;
+    unsigned HangMs;
+    unsigned ChangedToMs;  // set while keyed, before the last trigger
+    int StepsAfter;        // silent steps after the last trigger when we look
+    bool Keyed;
   };
   for (const Case c : {Case{1000, 1000, 99, true}, Case{1000, 1000, 100, false}, Case{20, 20, 1, true},
                        Case{20, 20, 2, false}, Case{2000, 2000, 199, true}, Case{2000, 2000, 200, false},
                        Case{1000, 200, 19, true}, Case{1000, 200, 20, false}}) {
     TCoreRig rig;
-    rig.Vox.SetHangTimeMs(c.hangMs);
+    rig.Vox.SetHangTimeMs(c.HangMs);
     rig.Steps(20, kLoud);  // keyed
-    rig.Vox.SetHangTimeMs(c.changedToMs);
+    rig.Vox.SetHangTimeMs(c.ChangedToMs);
     rig.Steps(1, kLoud);  // the last trigger takes the new hang time
     rig.Vox.SetThreshold(100);
-    rig.Steps(c.stepsAfter, kSilence);
-    EXPECT_EQ(rig.Vox.Keyed(), c.keyed) << c.hangMs << " → " << c.changedToMs << " ms, " << c.stepsAfter;
+    rig.Steps(c.StepsAfter, kSilence);
+    EXPECT_EQ(rig.Vox.Keyed(), c.Keyed) << c.HangMs << " → " << c.ChangedToMs << " ms, " << c.StepsAfter;
   }
 }
 
@@ -116,7 +116,7 @@ TEST(VoxCore, ShutdownDropsTheOutputAndNothingKeysAfterIt) {
   rig.Seconds(1, kLoud);
   ASSERT_EQ(rig.Output.State(), TState::kKeyed);
   rig.Vox.Shutdown();
-  rig.Keying.Service(rig.now);
+  rig.Keying.Service(rig.Now);
   EXPECT_EQ(rig.Output.State(), TState::kIdle);
   rig.Seconds(5, kLoud);  // a late step must not key again
   EXPECT_EQ(rig.Output.State(), TState::kIdle);
@@ -128,7 +128,7 @@ TEST(VoxCore, AnInhibitReleasesAtOnceAndBlocksKeyingUntilLifted) {
   rig.Steps(20, kLoud);
   ASSERT_EQ(rig.Output.State(), TState::kKeyed);
   rig.Vox.SetInhibited(true);
-  rig.Keying.Service(rig.now);  // the keying thread, woken by the inhibit
+  rig.Keying.Service(rig.Now);  // the keying thread, woken by the inhibit
   EXPECT_EQ(rig.Output.State(), TState::kIdle);
   rig.Steps(1, kLoud);
   EXPECT_FALSE(rig.Vox.Keyed());  // without the hang time
@@ -251,19 +251,19 @@ TEST(TxTimeout, ZeroIsOffAndOnlyALongMuteEndsALockout) {
   EXPECT_EQ(off.Count(TVoxEvent::kTimedOut), 0);
 
   struct Case {
-    int mutedSteps;
-    bool lockedOutAfter;
+    int MutedSteps;
+    bool LockedOutAfter;
   };
   for (const Case c : {Case{2, true}, Case{99, true}, Case{100, false}}) {
     TCoreRig rig(10);
     rig.Seconds(11, kLoud);
     ASSERT_TRUE(rig.Vox.LockedOut());
     rig.Vox.SetMuted(true);
-    rig.Steps(c.mutedSteps, kLoud);
+    rig.Steps(c.MutedSteps, kLoud);
     rig.Vox.SetMuted(false);
     rig.Steps(1, kLoud);
-    EXPECT_EQ(rig.Vox.LockedOut(), c.lockedOutAfter) << c.mutedSteps;
-    EXPECT_EQ(rig.Vox.Keyed(), !c.lockedOutAfter) << c.mutedSteps;
+    EXPECT_EQ(rig.Vox.LockedOut(), c.LockedOutAfter) << c.MutedSteps;
+    EXPECT_EQ(rig.Vox.Keyed(), !c.LockedOutAfter) << c.MutedSteps;
   }
 }
 

@@ -11,18 +11,18 @@ namespace {
 using TKind = TAudioDevice::TKind;
 
 struct TParseCase {
-  const char* value;
-  TAudioDevice device;
+  const char* Value;
+  TAudioDevice Device;
 };
 
 class AudioDeviceParseTest : public testing::TestWithParam<TParseCase> {};
 
 TEST_P(AudioDeviceParseTest, ValueNamesTheDeviceAndIsWrittenBackAsWritten) {
   const TParseCase& c = GetParam();
-  const TAudioDevice device = ParseAudioDevice(c.value);
-  EXPECT_EQ(device.Kind, c.device.Kind) << c.value;
-  EXPECT_EQ(device.Name, c.device.Name) << c.value;
-  const std::string written = std::string(c.value).empty() ? "DEFAULT" : c.value;
+  const TAudioDevice device = ParseAudioDevice(c.Value);
+  EXPECT_EQ(device.Kind, c.Device.Kind) << c.Value;
+  EXPECT_EQ(device.Name, c.Device.Name) << c.Value;
+  const std::string written = std::string(c.Value).empty() ? "DEFAULT" : c.Value;
   EXPECT_EQ(AudioDeviceValue(device), written);
   EXPECT_EQ(ParseAudioDevice(AudioDeviceValue(device)), device);
 }

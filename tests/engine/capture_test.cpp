@@ -60,21 +60,21 @@ class CaptureTest : public testing::Test {
 };
 
 struct TToneCase {
-  int bin;
-  double dBFS;
-  float magnitude;
+  int Bin;
+  double DBfs;
+  float Magnitude;
 };
 
 class CaptureToneTest : public CaptureTest, public testing::WithParamInterface<TToneCase> {};
 
 TEST_P(CaptureToneTest, ToneShowsItsAmplitudeAtItsBinAndNothingElseTheMeterReads) {
   const TToneCase c = GetParam();
-  source_.Feed(Tone(c.bin, c.dBFS, 3000));
+  source_.Feed(Tone(c.Bin, c.DBfs, 3000));
   EXPECT_EQ(core_.Steps(), 6u);
   const TFFTBlock spectrum = Newest();
-  EXPECT_NEAR(spectrum[c.bin], c.magnitude, 0.01f);
+  EXPECT_NEAR(spectrum[c.Bin], c.Magnitude, 0.01f);
   for (int entry : MeterEntries()) {
-    if (entry == c.bin) continue;
+    if (entry == c.Bin) continue;
     EXPECT_LT(spectrum[entry], 0.01f) << "entry " << entry;
   }
   EXPECT_EQ(spectrum[512], 0.0f);
@@ -158,40 +158,40 @@ const TAudioDevice kRadio{TAudioDevice::TKind::Pulse, "radio.monitor"};
 struct TFedStation {
   explicit TFedStation(TFeedSource::TScript script = {}, const TAudioDevice& device = {}) {
     auto fed = std::make_unique<TFeedSource>(script);
-    source = fed.get();
+    Source = fed.get();
     fed->SetDevice(device);
-    station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
+    Station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
   }
   TFFTBlock Newest() {
     TFFTBlock spectrum;
-    station->Core().TakeSpectrum(spectrum);
+    Station->Core().TakeSpectrum(spectrum);
     return spectrum;
   }
 
-  TManualClock clock;  // before the station's timers
-  TFeedSource* source;
-  std::unique_ptr<TStation> station;
+  TManualClock Clock;  // before the station's timers
+  TFeedSource* Source;
+  std::unique_ptr<TStation> Station;
 };
 
 // One recording from the device the settings name; every sample of every
 // block reaches the core, one step per 441 of them.
 TEST(StationCapture, RecordsOnceAndHandsEverySampleToTheCore) {
   TFedStation fed;
-  EXPECT_EQ(fed.source->State(), TState::kStopped) << "before start-up";
-  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
-  EXPECT_EQ(fed.source->OpenCount(), 1);
-  EXPECT_EQ(fed.source->StartCount(), 1);
-  EXPECT_EQ(fed.source->State(), TState::kRunning);
-  EXPECT_EQ(fed.source->Feed(std::vector<float>(1000, 0.25f), 100), 1000u);
-  EXPECT_EQ(fed.station->Core().Samples().Written(), 1000u);
-  EXPECT_EQ(fed.station->Core().Steps(), 2u);
+  EXPECT_EQ(fed.Source->State(), TState::kStopped) << "before start-up";
+  ASSERT_EQ(fed.Station->StartCapture(), TStation::TCaptureStart::kRecording);
+  EXPECT_EQ(fed.Source->OpenCount(), 1);
+  EXPECT_EQ(fed.Source->StartCount(), 1);
+  EXPECT_EQ(fed.Source->State(), TState::kRunning);
+  EXPECT_EQ(fed.Source->Feed(std::vector<float>(1000, 0.25f), 100), 1000u);
+  EXPECT_EQ(fed.Station->Core().Samples().Written(), 1000u);
+  EXPECT_EQ(fed.Station->Core().Steps(), 2u);
 }
 
 struct TFailureCase {
-  const char* name;
-  TFeedSource::TScript script;
-  TAudioDevice device;
-  TStation::TCaptureStart start;
+  const char* Name;
+  TFeedSource::TScript Script;
+  TAudioDevice Device;
+  TStation::TCaptureStart Start;
 };
 
 class StationCaptureFailureTest : public testing::TestWithParam<TFailureCase> {};
@@ -200,38 +200,38 @@ class StationCaptureFailureTest : public testing::TestWithParam<TFailureCase> {}
 // value that names none) may come later, and the recovery looks for it.
 TEST_P(StationCaptureFailureTest, FailingDeviceRecordsNothing) {
   const TFailureCase& c = GetParam();
-  TFedStation fed(c.script, c.device);
-  EXPECT_EQ(fed.station->StartCapture(), c.start);
-  EXPECT_NE(fed.source->State(), TState::kRunning);
-  EXPECT_EQ(fed.source->Feed(Tone(9, 0.0, 2048)), 0u);
-  EXPECT_EQ(fed.station->Core().Steps(), 0u);
+  TFedStation fed(c.Script, c.Device);
+  EXPECT_EQ(fed.Station->StartCapture(), c.Start);
+  EXPECT_NE(fed.Source->State(), TState::kRunning);
+  EXPECT_EQ(fed.Source->Feed(Tone(9, 0.0, 2048)), 0u);
+  EXPECT_EQ(fed.Station->Core().Steps(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, StationCaptureFailureTest,
     testing::Values(
-        TFailureCase{"NoSoundSystem", {.openWorks = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
-        TFailureCase{"NoInputDevice", {.canRecord = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
-        TFailureCase{"StreamWontStart", {.startWorks = false}, {}, TStation::TCaptureStart::kCannotRecord},
-        TFailureCase{"NamedWithoutSoundSystem", {.openWorks = false}, kRadio, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{"NoSoundSystem", {.OpenWorks = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{"NoInputDevice", {.CanRecord = false}, {}, TStation::TCaptureStart::kNoSoundSystem},
+        TFailureCase{"StreamWontStart", {.StartWorks = false}, {}, TStation::TCaptureStart::kCannotRecord},
+        TFailureCase{"NamedWithoutSoundSystem", {.OpenWorks = false}, kRadio, TStation::TCaptureStart::kNoSoundSystem},
         TFailureCase{
-            "NamedDeviceMissing", {.canRecord = false, .startWorks = false}, kRadio, TStation::TCaptureStart::kWaiting},
+            "NamedDeviceMissing", {.CanRecord = false, .StartWorks = false}, kRadio, TStation::TCaptureStart::kWaiting},
         TFailureCase{"UnknownValue",
-                     {.startWorks = false},
+                     {.StartWorks = false},
                      {TAudioDevice::TKind::Unknown, "hw:1"},
                      TStation::TCaptureStart::kWaiting}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StationCapture, NamedDeviceMissingAtStartRecordsOnceItIsThere) {
-  TFedStation fed({.canRecord = false, .startWorks = false}, kRadio);
-  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kWaiting);
-  fed.clock.Advance(2000);
-  EXPECT_NE(fed.source->State(), TState::kRunning) << "still missing";
-  fed.source->SetStartWorks(true);
-  fed.clock.Advance(2000);
-  ASSERT_EQ(fed.source->State(), TState::kRunning);
-  EXPECT_EQ(fed.source->Device(), kRadio);
-  fed.source->Feed(Tone(9, -6.0, 2048));
+  TFedStation fed({.CanRecord = false, .StartWorks = false}, kRadio);
+  ASSERT_EQ(fed.Station->StartCapture(), TStation::TCaptureStart::kWaiting);
+  fed.Clock.Advance(2000);
+  EXPECT_NE(fed.Source->State(), TState::kRunning) << "still missing";
+  fed.Source->SetStartWorks(true);
+  fed.Clock.Advance(2000);
+  ASSERT_EQ(fed.Source->State(), TState::kRunning);
+  EXPECT_EQ(fed.Source->Device(), kRadio);
+  fed.Source->Feed(Tone(9, -6.0, 2048));
   EXPECT_NEAR(fed.Newest()[9], 0.5f, 0.01f);
 }
 
@@ -239,30 +239,30 @@ TEST(StationCapture, NamedDeviceMissingAtStartRecordsOnceItIsThere) {
 // starts from silence, nothing of the old audio reaches its spectra.
 TEST(StationCapture, ARestartDropsTheOldAudio) {
   TFedStation fed;
-  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
-  fed.source->Feed(Tone(9, -6.0, 2048));
-  fed.source->Vanish();
-  EXPECT_EQ(fed.source->State(), TState::kEnded);
-  EXPECT_EQ(fed.source->Feed(Tone(9, -6.0, 441)), 0u) << "an ended recording brings nothing";
+  ASSERT_EQ(fed.Station->StartCapture(), TStation::TCaptureStart::kRecording);
+  fed.Source->Feed(Tone(9, -6.0, 2048));
+  fed.Source->Vanish();
+  EXPECT_EQ(fed.Source->State(), TState::kEnded);
+  EXPECT_EQ(fed.Source->Feed(Tone(9, -6.0, 441)), 0u) << "an ended recording brings nothing";
   const TAudioDevice card{TAudioDevice::TKind::Alsa, "plughw:CARD=Device,DEV=0"};
-  fed.station->SwitchDevice(card);
-  EXPECT_EQ(fed.source->Device(), card);
-  ASSERT_EQ(fed.source->State(), TState::kRunning);
-  fed.source->FeedSilence(441);
+  fed.Station->SwitchDevice(card);
+  EXPECT_EQ(fed.Source->Device(), card);
+  ASSERT_EQ(fed.Source->State(), TState::kRunning);
+  fed.Source->FeedSilence(441);
   EXPECT_EQ(fed.Newest(), TFFTBlock{}) << "old audio dropped";
-  fed.source->Feed(Tone(31, -6.0, 1024 + 441));
+  fed.Source->Feed(Tone(31, -6.0, 1024 + 441));
   EXPECT_NEAR(fed.Newest()[31], 0.5f, 0.01f);
 }
 
 TEST(StationCapture, CloseStopsAndShutsTheSoundSystemDownOnce) {
   TFedStation fed;
-  ASSERT_EQ(fed.station->StartCapture(), TStation::TCaptureStart::kRecording);
-  fed.station->Close();
-  EXPECT_EQ(fed.source->State(), TState::kStopped);
-  EXPECT_FALSE(fed.source->Opened());
-  fed.station->Close();
-  EXPECT_EQ(fed.source->OpenCount(), 1);
-  EXPECT_EQ(fed.source->CloseCount(), 1);
+  ASSERT_EQ(fed.Station->StartCapture(), TStation::TCaptureStart::kRecording);
+  fed.Station->Close();
+  EXPECT_EQ(fed.Source->State(), TState::kStopped);
+  EXPECT_FALSE(fed.Source->Opened());
+  fed.Station->Close();
+  EXPECT_EQ(fed.Source->OpenCount(), 1);
+  EXPECT_EQ(fed.Source->CloseCount(), 1);
 }
 
 // The capture thread wakes once a period, takes what the stream holds and
@@ -273,8 +273,8 @@ TEST(CaptureClockTest, WakesOnceAPeriodNeverSoonerThanHalfAPeriod) {
   constexpr std::int64_t period = TPortAudioSource::kPeriodNs;
   static_assert(period == 10 * ms);
   const struct {
-    const char* name;
-    std::int64_t now, previous, next;
+    const char* Name;
+    std::int64_t Now, Previous, Next;
   } cases[] = {
       {"steady: one period after the last wake-up", T, T, T + period},
       {"woke a little late: the phase stays", T + 2 * ms, T, T + period},
@@ -282,7 +282,7 @@ TEST(CaptureClockTest, WakesOnceAPeriodNeverSoonerThanHalfAPeriod) {
       {"late by two periods: never in the past", T + 25 * ms, T, T + 3 * period},
       {"a second late: afresh from now", T, T - 1000 * ms - 3 * ms, T + 7 * ms},
   };
-  for (const auto& c : cases) EXPECT_EQ(TPortAudioSource::NextWake(c.now, c.previous) - T, c.next - T) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(TPortAudioSource::NextWake(c.Now, c.Previous) - T, c.Next - T) << c.Name;
 }
 
 // The sound card through PortAudio: on a machine without one every call

@@ -99,11 +99,11 @@ TEST_F(RecoveryTest, StreamThatEndsIsRestartedAtTheNextCheckAndBothLinesAreTold)
 }
 
 struct TLossCase {
-  const char* name;
-  TAudioDevice device;
-  unsigned retryMs;
-  TLines lost;
-  TLines back;
+  const char* Name;
+  TAudioDevice Device;
+  unsigned RetryMs;
+  TLines Lost;
+  TLines Back;
 };
 
 class RecoveryLossTest : public RecoveryTest, public testing::WithParamInterface<TLossCase> {};
@@ -113,29 +113,29 @@ class RecoveryLossTest : public RecoveryTest, public testing::WithParamInterface
 // loss after that is a new fault and is told again.
 TEST_P(RecoveryLossTest, LossIsToldOnceRetriedAtItsIntervalAndToldWhenBack) {
   const TLossCase& c = GetParam();
-  StartUp(c.device);
+  StartUp(c.Device);
   clock_.Advance(300);
   Unplug();
   EXPECT_EQ(StepsDuring(700), 0u) << "the ended stream brings nothing";
-  EXPECT_EQ(lines_, c.lost);
+  EXPECT_EQ(lines_, c.Lost);
   const int tries = source_.StartCount();
 
-  EXPECT_EQ(StepsDuring(c.retryMs * 5), 0u);
+  EXPECT_EQ(StepsDuring(c.RetryMs * 5), 0u);
   EXPECT_EQ(source_.StartCount(), tries + 5);
-  EXPECT_EQ(lines_, c.lost) << "told once";
+  EXPECT_EQ(lines_, c.Lost) << "told once";
   EXPECT_TRUE(recovery_->CaptureDown());
 
   source_.SetStartWorks(true);
-  clock_.Advance(c.retryMs);
-  TLines expected = c.lost;
-  expected.insert(expected.end(), c.back.begin(), c.back.end());
+  clock_.Advance(c.RetryMs);
+  TLines expected = c.Lost;
+  expected.insert(expected.end(), c.Back.begin(), c.Back.end());
   EXPECT_EQ(lines_, expected);
   EXPECT_FALSE(recovery_->CaptureDown());
   EXPECT_EQ(StepsDuring(1000), 100u);
 
   Unplug();
   clock_.Advance(1000);
-  expected.insert(expected.end(), c.lost.begin(), c.lost.end());
+  expected.insert(expected.end(), c.Lost.begin(), c.Lost.end());
   EXPECT_EQ(lines_, expected) << "a new loss is told again";
 }
 
@@ -143,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
     Devices, RecoveryLossTest,
     testing::Values(TLossCase{"Default", {}, 1000, {"Capture stopped: the sound input ended"}, {"Capture is back"}},
                     TLossCase{"Named", kRadio, 2000, {kRadioMissing}, {kRadioBack}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 class RecoveryMissingAtStartTest : public RecoveryTest {
  protected:
-  RecoveryMissingAtStartTest() : RecoveryTest({.canRecord = false, .startWorks = false}) {}
+  RecoveryMissingAtStartTest() : RecoveryTest({.CanRecord = false, .StartWorks = false}) {}
 };
 
 TEST_F(RecoveryMissingAtStartTest, NamedDeviceMissingAtStartIsToldAtOnceAndLookedForEveryTwoSeconds) {
@@ -173,7 +173,7 @@ TEST_F(RecoveryMissingAtStartTest, NamedDeviceMissingAtStartIsToldAtOnceAndLooke
 // it to the recovery, which would look for it for ever.
 TEST(RecoveryStation, DefaultDeviceThatCanNotStartIsLeftToTheFatalBox) {
   TManualClock clock;  // before the station's timers
-  auto fed = std::make_unique<TFeedSource>(TFeedSource::TScript{.startWorks = false});
+  auto fed = std::make_unique<TFeedSource>(TFeedSource::TScript{.StartWorks = false});
   TFeedSource& source = *fed;
   TStation station(std::move(fed), TStation::TThreads::kCallerDriven);
   TLines lines;
@@ -243,9 +243,9 @@ TEST_F(RecoveryTest, StoppedRecoveryNoLongerTouchesTheCapture) {
 
 class TEventLog final : public TVoxListener {
  public:
-  void VoxEvent(const TVoxEventRecord& record) override { events.push_back(record.Event); }
-  int Count(TVoxEvent event) const { return int(std::count(events.begin(), events.end(), event)); }
-  std::vector<TVoxEvent> events;
+  void VoxEvent(const TVoxEventRecord& record) override { Events.push_back(record.Event); }
+  int Count(TVoxEvent event) const { return int(std::count(Events.begin(), Events.end(), event)); }
+  std::vector<TVoxEvent> Events;
 };
 
 // The station on a fed source: a loud tone keys; when the stream stops
@@ -280,27 +280,27 @@ TEST(RecoveryStation, NoKeyingOnStaleAudioOrWhileTheDeviceIsGone) {
   });
 
   clock.Advance(1000);
-  ASSERT_TRUE(output.keyedNow) << "the tone keys";
+  ASSERT_TRUE(output.KeyedNow) << "the tone keys";
   delivering = false;  // the stream runs on but brings nothing
   const std::uint64_t steps = station.Core().Steps();
   clock.Advance(500);
   EXPECT_EQ(station.Core().Steps(), steps) << "no step on stale audio";
   station.Keying().Service(MonotonicNs() + hangNs);  // one hang time after the last step
   station.DeliverEvents();
-  EXPECT_FALSE(output.keyedNow) << "released by the guard";
+  EXPECT_FALSE(output.KeyedNow) << "released by the guard";
   EXPECT_EQ(events.Count(TVoxEvent::kAudioStalled), 1);
 
   delivering = true;
   clock.Advance(1000);
-  ASSERT_TRUE(output.keyedNow) << "keys again when audio flows";
+  ASSERT_TRUE(output.KeyedNow) << "keys again when audio flows";
   EXPECT_EQ(events.Count(TVoxEvent::kKeyed), 2);
   source.SetStartWorks(false);
   source.Vanish();
   station.Keying().Service(MonotonicNs() + hangNs);
-  EXPECT_FALSE(output.keyedNow);
-  const std::size_t keyings = output.calls.size();
+  EXPECT_FALSE(output.KeyedNow);
+  const std::size_t keyings = output.Calls.size();
   clock.Advance(5000);
-  EXPECT_EQ(output.calls.size(), keyings) << "nothing keys while the device is gone";
+  EXPECT_EQ(output.Calls.size(), keyings) << "nothing keys while the device is gone";
   EXPECT_EQ(lines, TLines{"Capture stopped: the sound input ended"});
 }
 

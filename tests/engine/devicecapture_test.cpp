@@ -61,24 +61,24 @@ bool WaitFor(TCondition condition, std::chrono::milliseconds limit = 10s) {
 // source hands its blocks to a VOX core on the capture thread.
 struct TDeviceCapture {
   explicit TDeviceCapture(const TAudioDevice& device) {
-    source.SetDevice(device);
-    if (source.Open()) started = Start();
+    Source.SetDevice(device);
+    if (Source.Open()) Started = Start();
   }
-  ~TDeviceCapture() { source.Close(); }
+  ~TDeviceCapture() { Source.Close(); }
 
   static void Take(const float* samples, std::size_t count, void* core) {
     static_cast<TVoxCore*>(core)->TakeSamples(samples, count);
   }
   // A new recording, as the station starts one.
   bool Start() {
-    source.Stop();
-    core.StartRecording();
-    return source.Start(&Take, &core);
+    Source.Stop();
+    Core.StartRecording();
+    return Source.Start(&Take, &Core);
   }
 
   bool Delivers() {
-    const std::uint64_t before = core.Steps();
-    return WaitFor([&] { return core.Steps() > before; });
+    const std::uint64_t before = Core.Steps();
+    return WaitFor([&] { return Core.Steps() > before; });
   }
 
   // The strongest the tone's bin gets in the spectrum, looked at every 10 ms
@@ -89,7 +89,7 @@ struct TDeviceCapture {
     TFFTBlock spectrum{};
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (player->Running() && std::chrono::steady_clock::now() < deadline) {
-      core.TakeSpectrum(spectrum);
+      Core.TakeSpectrum(spectrum);
       peak = std::max(peak, spectrum[kToneBin]);
       std::this_thread::sleep_for(10ms);
     }
@@ -97,9 +97,9 @@ struct TDeviceCapture {
     return peak;
   }
 
-  TVoxCore core;  // before the source, whose thread feeds it
-  TPortAudioSource source;
-  bool started = false;
+  TVoxCore Core;  // before the source, whose thread feeds it
+  TPortAudioSource Source;
+  bool Started = false;
 };
 
 class DeviceCaptureTest : public testing::Test {
@@ -129,22 +129,22 @@ TEST_F(DeviceCaptureTest, EveryListedValueParsesAndRecords) {
     const TAudioDevice device = ParseAudioDevice(value);
     ASSERT_NE(device.Kind, TKind::Unknown) << line;
     TDeviceCapture recording(device);
-    ASSERT_TRUE(recording.started) << value;
-    EXPECT_EQ(recording.source.State(), TAudioSource::TState::kRunning) << value;
+    ASSERT_TRUE(recording.Started) << value;
+    EXPECT_EQ(recording.Source.State(), TAudioSource::TState::kRunning) << value;
     EXPECT_TRUE(recording.Delivers()) << value;
   }
 }
 
 struct THearingCase {
-  const char* name;
-  TAudioDevice device;
+  const char* Name;
+  TAudioDevice Device;
 };
 
 class DeviceHearingTest : public DeviceCaptureTest, public testing::WithParamInterface<THearingCase> {};
 
 TEST_P(DeviceHearingTest, RadioMonitorHearsWhatIsPlayedToRadioAndNothingPlayedToSpeakers) {
-  TDeviceCapture recording(GetParam().device);
-  ASSERT_TRUE(recording.started);
+  TDeviceCapture recording(GetParam().Device);
+  ASSERT_TRUE(recording.Started);
   ASSERT_TRUE(recording.Delivers());
   EXPECT_LT(recording.PeakWhilePlaying("speakers"), 0.01f);
   EXPECT_NEAR(recording.PeakWhilePlaying("radio"), 0.5f, 0.1f);
@@ -153,11 +153,11 @@ TEST_P(DeviceHearingTest, RadioMonitorHearsWhatIsPlayedToRadioAndNothingPlayedTo
 INSTANTIATE_TEST_SUITE_P(Names, DeviceHearingTest,
                          testing::Values(THearingCase{"PulseSource", {TKind::Pulse, "radio.monitor"}},
                                          THearingCase{"AlsaDevice", {TKind::Alsa, "talmo_radio"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DeviceCaptureTest, DefaultInputIsTheServersDefaultSource) {
   TDeviceCapture recording(TAudioDevice{});
-  ASSERT_TRUE(recording.started);
+  ASSERT_TRUE(recording.Started);
   ASSERT_TRUE(recording.Delivers());
   EXPECT_NEAR(recording.PeakWhilePlaying("speakers"), 0.5f, 0.1f);
 }
@@ -166,11 +166,11 @@ TEST_F(DeviceCaptureTest, MissingNamedDevicesWaitWithoutRecording) {
   for (const TAudioDevice& device :
        {TAudioDevice{TKind::Pulse, "nowhere.monitor"}, TAudioDevice{TKind::Alsa, "talmo_nowhere"}}) {
     TDeviceCapture recording(device);
-    EXPECT_FALSE(recording.started) << device.Name;
-    EXPECT_FALSE(recording.source.CanRecord()) << device.Name;
-    EXPECT_EQ(recording.source.State(), TAudioSource::TState::kStopped) << device.Name;
+    EXPECT_FALSE(recording.Started) << device.Name;
+    EXPECT_FALSE(recording.Source.CanRecord()) << device.Name;
+    EXPECT_EQ(recording.Source.State(), TAudioSource::TState::kStopped) << device.Name;
     EXPECT_FALSE(recording.Start()) << device.Name << ": tried again";
-    EXPECT_EQ(recording.core.Steps(), 0u) << device.Name;
+    EXPECT_EQ(recording.Core.Steps(), 0u) << device.Name;
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(DeviceCaptureTest, MissingSourceIsToldOnceAndRecordsWhenItsSinkIsLoaded) 
   TDeviceCapture recording(later);
   TLines lines;
   TCaptureRecovery recovery(
-      {recording.source, [&] { return recording.core.Steps(); }, [&] { return recording.Start(); }}, timer,
+      {recording.Source, [&] { return recording.Core.Steps(); }, [&] { return recording.Start(); }}, timer,
       [&](const std::string& line) { lines.push_back(line); });
   recovery.Start();
   const TLines missing{"Sound device PULSE:later.monitor not available"};
@@ -202,11 +202,11 @@ TEST_F(DeviceCaptureTest, MissingSourceIsToldOnceAndRecordsWhenItsSinkIsLoaded) 
   // The server would move the stream to its default source, the speakers'
   // monitor; the recording ends instead and hears nothing from there.
   ASSERT_TRUE(gServer->Unload(modules));
-  ASSERT_TRUE(WaitFor([&] { return recording.source.State() == TAudioSource::TState::kEnded; }))
+  ASSERT_TRUE(WaitFor([&] { return recording.Source.State() == TAudioSource::TState::kEnded; }))
       << "the stream ends with its source";
-  const std::uint64_t steps = recording.core.Steps();
+  const std::uint64_t steps = recording.Core.Steps();
   EXPECT_LT(recording.PeakWhilePlaying("speakers"), 0.01f);
-  EXPECT_EQ(recording.core.Steps(), steps) << "no step after the end";
+  EXPECT_EQ(recording.Core.Steps(), steps) << "no step after the end";
   clock.Advance(1000);
   expected.push_back(missing.front());
   EXPECT_EQ(lines, expected);

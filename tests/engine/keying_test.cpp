@@ -18,16 +18,16 @@ const TFFTBlock kSilence{};
 
 // Keys on the fifth loud step, its only trigger: the threshold is out of reach right after it.
 void KeyOnce(TVoxRig& rig) {
-  rig.GainTrack.setValue(10);
+  rig.ThresholdTrack.setValue(10);
   rig.Ticks(5, kLoud);
   ASSERT_TRUE(rig.Vox.Keyed());
-  rig.GainTrack.setValue(100);
+  rig.ThresholdTrack.setValue(100);
 }
 
 TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
   TVoxRig rig;
   rig.Ticks(60, kLoud);  // keyed at the fifth step; each later one triggers again
-  rig.GainTrack.setValue(100);
+  rig.ThresholdTrack.setValue(100);
   rig.Ticks(99, kSilence);
   EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.LED.On());
@@ -35,15 +35,15 @@ TEST(Keying, ReleaseComesOneHangTimeAfterTheLastTriggerNotTheFirst) {
   EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_FALSE(rig.LED.On());
   // Every trigger raised the lines again; the release dropped them once.
-  EXPECT_EQ(std::count(rig.Port.changes.begin(), rig.Port.changes.end(), "DTR+"), 56);
-  EXPECT_EQ(Lines(rig.Port.changes.end() - 2, rig.Port.changes.end()), (Lines{"DTR-", "RTS-"}));
+  EXPECT_EQ(std::count(rig.Port.Changes.begin(), rig.Port.Changes.end(), "DTR+"), 56);
+  EXPECT_EQ(Lines(rig.Port.Changes.end() - 2, rig.Port.Changes.end()), (Lines{"DTR-", "RTS-"}));
 }
 
 TEST(Keying, DtrBeforeRtsBothWays) {
   TVoxRig rig;
   KeyOnce(rig);
   rig.Ticks(100, kSilence);
-  EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
+  EXPECT_EQ(rig.Port.Changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
 }
 
 TEST(Keying, DelayChangeWhileKeyedLeavesTheRunningHangTimeAlone) {
@@ -65,17 +65,17 @@ TEST(Keying, DelayChangeWhileKeyedLeavesTheRunningHangTimeAlone) {
 
 TEST(Keying, HangTimePerDelayPosition) {
   struct Case {
-    int position;
-    int hangSteps;
+    int Position;
+    int HangSteps;
   };
   for (const Case c : {Case{100, 200}, Case{1, 2}, Case{50, 100}}) {
     TVoxRig rig;
-    rig.DelayTrack.setValue(c.position);
+    rig.DelayTrack.setValue(c.Position);
     KeyOnce(rig);
-    rig.Ticks(c.hangSteps - 1, kSilence);
-    EXPECT_TRUE(rig.Vox.Keyed()) << c.position;
+    rig.Ticks(c.HangSteps - 1, kSilence);
+    EXPECT_TRUE(rig.Vox.Keyed()) << c.Position;
     rig.Ticks(1, kSilence);
-    EXPECT_FALSE(rig.Vox.Keyed()) << c.position;
+    EXPECT_FALSE(rig.Vox.Keyed()) << c.Position;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(Keying, DelayZeroNeverReleasesUntilALaterTriggerWithADelay) {
   KeyOnce(rig);
   rig.Ticks(6000, kSilence);  // a minute
   EXPECT_TRUE(rig.Vox.Keyed());
-  EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+"}));
+  EXPECT_EQ(rig.Port.Changes, (Lines{"DTR+", "RTS+"}));
 
   rig.DelayTrack.setValue(5);
   KeyOnce(rig);
@@ -98,13 +98,13 @@ TEST(Keying, DelayZeroNeverReleasesUntilALaterTriggerWithADelay) {
 TEST(Keying, ClosedPortSeesNoLineCallsAndRaisesNothing) {
   TScriptedDialogs dialogs;
   TVoxRig rig;
-  rig.Port.connected = false;
+  rig.Port.IsConnected = false;
   KeyOnce(rig);
   EXPECT_TRUE(rig.LED.On());
   rig.Ticks(100, kSilence);
   EXPECT_FALSE(rig.LED.On());
-  EXPECT_TRUE(rig.Port.changes.empty());
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(rig.Port.Changes.empty());
+  EXPECT_TRUE(dialogs.Shown.empty());
   EXPECT_FALSE(rig.Station.Keying().OutputFailed());
 }
 
@@ -112,26 +112,26 @@ TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
   TScriptedDialogs dialogs;
   TVoxRig rig;
   KeyOnce(rig);
-  rig.Port.refuse = "RTS";
+  rig.Port.Refuse = "RTS";
   rig.Ticks(99, kSilence);
   rig.Vox.Step(kSilence);  // the release
   rig.Station.Service();
   EXPECT_TRUE(rig.Station.Keying().OutputFailed());
-  ASSERT_EQ(dialogs.shown.size(), 1u);  // a box that leaves the VOX running
-  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::ErrorNotice);
-  EXPECT_EQ(dialogs.shown[0].text, TRecordingPort::kRefusal);
+  ASSERT_EQ(dialogs.Shown.size(), 1u);  // a box that leaves the VOX running
+  EXPECT_EQ(dialogs.Shown[0].Kind, TShownBox::ErrorNotice);
+  EXPECT_EQ(dialogs.Shown[0].Text, TRecordingPort::kRefusal);
   EXPECT_FALSE(rig.Vox.Keyed());
-  EXPECT_FALSE(rig.Port.dtr);
-  EXPECT_TRUE(rig.Port.rts);
+  EXPECT_FALSE(rig.Port.Dtr);
+  EXPECT_TRUE(rig.Port.Rts);
 
   KeyOnce(rig);
   rig.Ticks(100, kSilence);
-  EXPECT_FALSE(rig.Port.dtr);
-  EXPECT_FALSE(rig.Port.rts);
+  EXPECT_FALSE(rig.Port.Dtr);
+  EXPECT_FALSE(rig.Port.Rts);
   EXPECT_FALSE(rig.Station.Keying().OutputFailed());
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown.size(), 1u);
   // The box, still open, says the output is back.
-  EXPECT_EQ(dialogs.shown[0].now->rfind("Keying output back: ", 0), 0u) << *dialogs.shown[0].now;
+  EXPECT_EQ(dialogs.Shown[0].Now->rfind("Keying output back: ", 0), 0u) << *dialogs.Shown[0].Now;
 }
 
 // Only a change of the keying touches the lines: steps while released
@@ -139,10 +139,10 @@ TEST(Keying, RefusedDropLeavesIdleWithALineHighAndTheNextCycleDropsIt) {
 TEST(Keying, StepsWhileReleasedTouchNoLine) {
   TVoxRig rig;
   rig.Ticks(200, kSilence);
-  EXPECT_TRUE(rig.Port.changes.empty());
+  EXPECT_TRUE(rig.Port.Changes.empty());
   KeyOnce(rig);
   rig.Ticks(300, kSilence);
-  EXPECT_EQ(rig.Port.changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
+  EXPECT_EQ(rig.Port.Changes, (Lines{"DTR+", "RTS+", "DTR-", "RTS-"}));
 }
 
 }  // namespace

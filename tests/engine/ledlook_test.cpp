@@ -15,13 +15,13 @@ class TLaggingOutput final : public TKeyingOutput {
  public:
   void Open() override {}
   void Close() noexcept override {}
-  void SetKeyed(bool keyed) noexcept override { wanted = keyed; }
-  TState State() const override { return state; }
+  void SetKeyed(bool keyed) noexcept override { Wanted = keyed; }
+  TState State() const override { return StateNow; }
   std::string Failure() const override { return {}; }
   void Retry() noexcept override {}
   std::string Describe() const override { return "lagging"; }
-  bool wanted = false;
-  TState state = TState::kIdle;
+  bool Wanted = false;
+  TState StateNow = TState::kIdle;
 };
 
 TEST(LedLook, GreenOnlyWhileTheOutputKeys) {
@@ -41,7 +41,7 @@ TEST(LedLook, GreenOnlyWhileTheOutputKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TVoxRig rig(c.Output);
-    rig.Port.connected = c.PortConnected;
+    rig.Port.IsConnected = c.PortConnected;
     rig.Ticks(5, kLoud);
     ASSERT_TRUE(rig.Vox.Keyed());
     EXPECT_TRUE(rig.LED.On());
@@ -54,9 +54,9 @@ TEST(LedLook, TurnsGreenOnTheTickTheRigTakesPtt) {
   TLaggingOutput lagging;
   TVoxRig rig(&lagging);
   rig.Ticks(5, kLoud);
-  ASSERT_TRUE(lagging.wanted);
+  ASSERT_TRUE(lagging.Wanted);
   EXPECT_EQ(rig.LED.Color1(), kUnavailableLook.Color1);
-  lagging.state = TKeyingOutput::TState::kKeyed;
+  lagging.StateNow = TKeyingOutput::TState::kKeyed;
   rig.Ticks(1, kLoud);
   EXPECT_EQ(rig.LED.Color1(), kKeyedLook.Color1);
 }

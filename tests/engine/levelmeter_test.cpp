@@ -26,28 +26,28 @@ TEST(LevelMeter, WorkedExampleStepByStep) {
   const std::vector<int> falling = {17, 16, 15, 14, 13, 11, 10, 9, 8, 7, 5, 4, 3, 2, 1, 0};
   std::vector<int> lineChangesAt;
   for (size_t i = 0; i < falling.size(); ++i) {
-    const size_t before = rig.Port.changes.size();
+    const size_t before = rig.Port.Changes.size();
     rig.Ticks(1, kSilence);
     EXPECT_EQ(rig.Shown(), falling[i]) << "silent step " << i + 1;
-    if (rig.Port.changes.size() != before) lineChangesAt.push_back(static_cast<int>(i + 1));
+    if (rig.Port.Changes.size() != before) lineChangesAt.push_back(static_cast<int>(i + 1));
   }
   // Every silent step up to the seventh (level 10) triggers and raises the lines again.
   EXPECT_EQ(lineChangesAt, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
 
   // The hang time (1000 ms) counts from the seventh silent step: released 100 steps later.
-  rig.Port.changes.clear();
+  rig.Port.Changes.clear();
   rig.Ticks(100 - 9 - 1, kSilence);  // 9 silent steps already ran since the seventh
   EXPECT_TRUE(rig.Vox.Keyed());
   rig.Ticks(1, kSilence);
   EXPECT_FALSE(rig.Vox.Keyed());
-  EXPECT_EQ(rig.Port.changes, (std::vector<std::string>{"DTR-", "RTS-"}));
+  EXPECT_EQ(rig.Port.Changes, (std::vector<std::string>{"DTR-", "RTS-"}));
 }
 
 TEST(LevelMeter, StepLevelOfKnownSpectra) {
   struct Case {
-    const char* name;
-    TFFTBlock block;
-    int level;
+    const char* Name;
+    TFFTBlock Block;
+    int Level;
   };
   TFFTBlock everyReadEntryAtOneUnit{};
   for (int i = 0; i < 128; ++i) everyReadEntryAtOneUnit[5 + 2 * i] = 1.5f / 500;
@@ -63,7 +63,7 @@ TEST(LevelMeter, StepLevelOfKnownSpectra) {
       {"magnitudes below 1/500 contribute nothing", belowOneUnit, 0},
       {"entries the meter does not read", unreadEntries, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TickLevel(c.block, 2), c.level) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(TickLevel(c.Block, 2), c.Level) << c.Name;
 }
 
 TEST(LevelMeter, ConstantLevelRisesAsMeanOfHistory) {
@@ -72,11 +72,11 @@ TEST(LevelMeter, ConstantLevelRisesAsMeanOfHistory) {
 }
 
 struct ThresholdCase {
-  const char* name;
-  int threshold;
-  int smoothedLevel;  // a multiple of 10, held for 16 steps
-  int shown;
-  bool triggers;
+  const char* Name;
+  int Threshold;
+  int SmoothedLevel;  // a multiple of 10, held for 16 steps
+  int Shown;
+  bool Triggers;
 };
 
 class Threshold : public testing::TestWithParam<ThresholdCase> {};
@@ -84,17 +84,17 @@ class Threshold : public testing::TestWithParam<ThresholdCase> {};
 TEST_P(Threshold, TriggersAtOrAboveAndClampsTheDisplay) {
   const ThresholdCase& c = GetParam();
   TVoxRig rig;
-  rig.GainTrack.setValue(c.threshold);
+  rig.ThresholdTrack.setValue(c.Threshold);
   TFFTBlock steady{};
   // 128 entries read; each term 10 × v gives a step level of 10 × v.
-  for (int i = 0; i < 128; ++i) steady[5 + 2 * i] = (c.smoothedLevel / 10 + 0.5f) / 500;
-  ASSERT_EQ(TickLevel(steady, 2), c.smoothedLevel);
+  for (int i = 0; i < 128; ++i) steady[5 + 2 * i] = (c.SmoothedLevel / 10 + 0.5f) / 500;
+  ASSERT_EQ(TickLevel(steady, 2), c.SmoothedLevel);
   // The mean reaches the level at the sixteenth step, and not before.
   rig.Ticks(15, steady);
-  EXPECT_EQ(rig.Vox.Keyed(), c.triggers && c.smoothedLevel * 15 / 16 >= c.threshold);
+  EXPECT_EQ(rig.Vox.Keyed(), c.Triggers && c.SmoothedLevel * 15 / 16 >= c.Threshold);
   rig.Ticks(1, steady);
-  EXPECT_EQ(rig.Shown(), c.shown);
-  EXPECT_EQ(rig.Vox.Keyed(), c.triggers);
+  EXPECT_EQ(rig.Shown(), c.Shown);
+  EXPECT_EQ(rig.Vox.Keyed(), c.Triggers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Threshold,
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Threshold,
                                          ThresholdCase{"oneBelow", 41, 40, 40, false},
                                          ThresholdCase{"zeroOnSilence", 0, 0, 0, true},
                                          ThresholdCase{"above100ShowsAndTriggers", 100, 130, 100, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Without audio no step runs: the level, the display and the keying stay as
 // the last audio left them, however many frames pass.
@@ -123,7 +123,7 @@ TEST(LevelMeter, NoAudioChangesNothing) {
   const int shown = rig.Shown();
   const auto bars = rig.Spectrum.BarLevels;
   ASSERT_GT(bars[2], 0);  // the column of entry 9
-  rig.Port.changes.clear();
+  rig.Port.Changes.clear();
 
   rig.Source().Vanish();
   EXPECT_EQ(rig.Source().Feed(Sine(kBin9Hz, 1.0f, 5 * 441)), 0u);
@@ -133,7 +133,7 @@ TEST(LevelMeter, NoAudioChangesNothing) {
   EXPECT_EQ(rig.Shown(), shown);
   EXPECT_EQ(rig.Spectrum.BarLevels, bars);
   EXPECT_TRUE(rig.Vox.Keyed());
-  EXPECT_TRUE(rig.Port.changes.empty());
+  EXPECT_TRUE(rig.Port.Changes.empty());
 }
 
 TEST(LevelMeter, MuteBlocksTriggersWhileTheDisplayMoves) {
@@ -142,7 +142,7 @@ TEST(LevelMeter, MuteBlocksTriggersWhileTheDisplayMoves) {
   rig.Ticks(30, TVoxRig::Tone(9, 1.0f));
   EXPECT_EQ(rig.Shown(), 39);
   EXPECT_FALSE(rig.Vox.Keyed());
-  EXPECT_TRUE(rig.Port.changes.empty());
+  EXPECT_TRUE(rig.Port.Changes.empty());
 }
 
 // The display follows the steps on the frame clock, 20 frames a second: each
@@ -165,16 +165,16 @@ TEST(LevelMeter, LineErrorReachesTheReportOnceAndTheNextStepRuns) {
   TScriptedDialogs dialogs;
   TVoxRig rig;
   rig.Ticks(8, kTone);
-  rig.Port.refuse = "DTR";
+  rig.Port.Refuse = "DTR";
   // The ninth step keys; the output fails, and its report waits for the event loop.
   EXPECT_NO_THROW(rig.Ticks(1, kTone));
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].text, TRecordingPort::kRefusal);
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown[0].Text, TRecordingPort::kRefusal);
   EXPECT_TRUE(rig.Vox.Keyed());
-  EXPECT_TRUE(rig.Port.changes.empty());  // RTS was not touched after DTR failed
+  EXPECT_TRUE(rig.Port.Changes.empty());  // RTS was not touched after DTR failed
   rig.Ticks(1, kTone);                    // the next trigger asserts the output again
-  EXPECT_EQ(rig.Port.changes, (std::vector<std::string>{"DTR+", "RTS+"}));
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.Port.Changes, (std::vector<std::string>{"DTR+", "RTS+"}));
+  EXPECT_EQ(dialogs.Shown.size(), 1u);
 }
 
 }  // namespace

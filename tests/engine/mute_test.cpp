@@ -16,9 +16,9 @@ void ExpectMuteOffLook(TVoxRig& rig) {
   EXPECT_EQ(rig.LED.OffColor1(), Qt::black);
   EXPECT_EQ(rig.LED.OffColor2(), Qt::darkGreen);
   EXPECT_FALSE(rig.TimerBlink.Enabled());
-  EXPECT_EQ(rig.Menus.popup, "Mute");
-  EXPECT_EQ(rig.Menus.system, "Mute");
-  EXPECT_FALSE(rig.Menus.checked);
+  EXPECT_EQ(rig.Menus.Popup, "Mute");
+  EXPECT_EQ(rig.Menus.System, "Mute");
+  EXPECT_FALSE(rig.Menus.Checked);
 }
 
 TEST(Mute, OnShowsRedBoldMutedLookAndMenus) {
@@ -33,9 +33,9 @@ TEST(Mute, OnShowsRedBoldMutedLookAndMenus) {
   EXPECT_EQ(rig.LED.OffColor2(), Qt::red);
   EXPECT_TRUE(rig.TimerBlink.Enabled());
   EXPECT_EQ(rig.TimerBlink.Interval(), 500u);
-  EXPECT_EQ(rig.Menus.popup, "Muted");
-  EXPECT_EQ(rig.Menus.system, "Muted");
-  EXPECT_TRUE(rig.Menus.checked);
+  EXPECT_EQ(rig.Menus.Popup, "Muted");
+  EXPECT_EQ(rig.Menus.System, "Muted");
+  EXPECT_TRUE(rig.Menus.Checked);
 }
 
 TEST(Mute, TwoTogglesRestoreEverything) {
@@ -66,13 +66,13 @@ TEST(Mute, OnWhileKeyedKeepsTheLinesHighUntilTheHangTimeEnds) {
   rig.Ticks(20, kLoud);
   ASSERT_TRUE(rig.Vox.Keyed());
   rig.MuteMode.MuteButtonClick();
-  rig.Port.changes.clear();
+  rig.Port.Changes.clear();
 
   rig.Ticks(99, kLoud);  // loud, but muted: no new trigger
-  EXPECT_TRUE(rig.Port.dtr && rig.Port.rts);
-  EXPECT_TRUE(rig.Port.changes.empty());
+  EXPECT_TRUE(rig.Port.Dtr && rig.Port.Rts);
+  EXPECT_TRUE(rig.Port.Changes.empty());
   rig.Ticks(1, kLoud);
-  EXPECT_FALSE(rig.Port.dtr || rig.Port.rts);
+  EXPECT_FALSE(rig.Port.Dtr || rig.Port.Rts);
   EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.TimerBlink.Enabled());  // still blinking
 }

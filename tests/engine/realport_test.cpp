@@ -24,19 +24,19 @@ TEST(RealPort, RefusedRaiseIsReportedOnceWhileStepsGoOn) {
   TSerialLinesOutput output(port);
   TVoxRig rig(&output);  // the station opens the port, as at start-up: a pty has no lines to set
   ASSERT_TRUE(port.Connected());
-  ASSERT_TRUE(dialogs.shown.empty());
+  ASSERT_TRUE(dialogs.Shown.empty());
   rig.Ticks(25, TVoxRig::Tone(9, 1.0f));  // level 39: the fifth step is the first trigger
 
   // One box that leaves the VOX running, with the output's own words for the
   // refusal and the system's.
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::ErrorNotice);
-  EXPECT_THAT(dialogs.shown[0].text, testing::HasSubstr(std::strerror(ENOTTY)));
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown[0].Kind, TShownBox::ErrorNotice);
+  EXPECT_THAT(dialogs.Shown[0].Text, testing::HasSubstr(std::strerror(ENOTTY)));
   EXPECT_EQ(rig.Vox.Steps(), 25u);  // every step ran, those while the box was open too
   // The box is closed and the port still refuses, step after step, retry after
   // retry: the same failure gets no second box.
   rig.Ticks(500, TVoxRig::Tone(9, 1.0f));
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown.size(), 1u);
   EXPECT_TRUE(rig.Station.Keying().OutputFailed());
   EXPECT_TRUE(rig.Vox.Keyed());
   EXPECT_TRUE(rig.LED.On());
@@ -55,7 +55,7 @@ TEST(RealPort, ARefusingPortIsNeverBackAndTheEndIsNoSecondFailure) {
   TSerialLinesOutput output(port);
   TVoxRig rig(&output);
   rig.Ticks(5, TVoxRig::Tone(9, 1.0f));
-  ASSERT_EQ(dialogs.shown.size(), 1u);
+  ASSERT_EQ(dialogs.Shown.size(), 1u);
   ASSERT_TRUE(rig.Station.Keying().OutputFailed());
 
   rig.Ticks(150, TFFTBlock{});  // released after the hang time
@@ -70,7 +70,7 @@ TEST(RealPort, ARefusingPortIsNeverBackAndTheEndIsNoSecondFailure) {
 
   rig.Station.StopKeying();
   rig.RunPostedEvents();
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.Shown.size(), 1u);
   EXPECT_TRUE(rig.Station.Keying().OutputFailed());
 }
 

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string ComPort = Reader.ReadComPort();
   const int BaudRate = Reader.ReadBaudRate();
   const bool Trace = Reader.ReadTrace();
-  const int Gain = Reader.ReadGain();
+  const int Threshold = Reader.ReadThreshold();
   const int Delay = Reader.ReadDelay();
   Check(ComPort.size() <= TIniFile::kMaxValueLength);
 
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   IniFile.WriteString("SETTINGS", "EXTRA", Value);
   if (ReadsBackUnchanged(Value)) Check(IniFile.ReadString("SETTINGS", "EXTRA", "") == Value);
 
-  const TSavedSettings Saved = {ComPort, PortRateFromConfig(BaudRate), Trace, Gain, Delay};
+  const TSavedSettings Saved = {ComPort, PortRateFromConfig(BaudRate), Trace, Threshold, Delay};
   const std::vector<TIniEntry> More = {{"PTT", "LINE", std::string(Value)}, {"OTHER2", "KEY", "x"}};
   WriteSettings(Path, Saved, More);
   // A second save of the same values finds every key the first one wrote or
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (ReadsBackUnchanged(ComPort)) Check(Again.ReadComPort() == ComPort);
   Check(Again.ReadBaudRate() == ConfigNumberFromPortRate(PortRateFromConfig(BaudRate)));
   Check(Again.ReadTrace() == Trace);
-  Check(Again.ReadGain() == Gain);
+  Check(Again.ReadThreshold() == Threshold);
   Check(Again.ReadDelay() == Delay);
   Check(IniFile.ReadString("OTHER", "KEY", "<none>") == Other);
   return 0;

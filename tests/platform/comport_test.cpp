@@ -20,15 +20,15 @@ namespace {
 // qemu-user 7.2 refuses the ioctls that set and read any rate (TCSETS2, TCGETS2).
 constexpr const char* kNoLineSpeed = "the emulator has no TCGETS2/TCSETS2, which set and read the line speed";
 
-struct termios SlaveTermios(const TPseudoTerminal& Pty) {
+struct termios SlaveTermios(const TPseudoTerminal& pty) {
   struct termios tio {};
-  EXPECT_EQ(::tcgetattr(Pty.MasterFd(), &tio), 0);
+  EXPECT_EQ(::tcgetattr(pty.MasterFd(), &tio), 0);
   return tio;
 }
 
-std::string UpperCased(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return Text;
+std::string UpperCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 TEST(ComPort, StartsWithTheDesignedSettings) {

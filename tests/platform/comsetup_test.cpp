@@ -14,16 +14,16 @@
 
 namespace {
 
-QStringList Items(const QComboBox* List) {
+QStringList Items(const QComboBox* list) {
   QStringList items;
-  for (int i = 0; i < List->count(); ++i) items << List->itemText(i);
+  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
   return items;
 }
 
 // Picks the given texts and presses OK or Cancel, as a user would in the modal loop.
-TComSetupRunner Choose(std::vector<std::pair<QComboBox* (TComSetupDialog::*)() const, QString>> Picks, bool Ok) {
-  return [Picks, Ok](TComSetupDialog& dialog) {
-    for (const auto& [list, text] : Picks) {
+TComSetupRunner Choose(std::vector<std::pair<QComboBox* (TComSetupDialog::*)() const, QString>> picks, bool ok) {
+  return [picks, ok](TComSetupDialog& dialog) {
+    for (const auto& [list, text] : picks) {
       QComboBox* combo = (dialog.*list)();
       if (combo->isEditable())
         combo->setEditText(text);
@@ -31,18 +31,18 @@ TComSetupRunner Choose(std::vector<std::pair<QComboBox* (TComSetupDialog::*)() c
         combo->setCurrentIndex(combo->findText(text));
       EXPECT_EQ(combo->currentText(), text);
     }
-    (Ok ? dialog.OkButton() : dialog.CancelButton())->click();
+    (ok ? dialog.OkButton() : dialog.CancelButton())->click();
     return dialog.result();
   };
 }
 
-void ExpectSameSettings(const TComPort::TSettings& A, const TComPort::TSettings& B) {
-  EXPECT_EQ(A.Port, B.Port);
-  EXPECT_EQ(A.BaudRate, B.BaudRate);
-  EXPECT_EQ(A.DataBits, B.DataBits);
-  EXPECT_EQ(A.StopBits, B.StopBits);
-  EXPECT_EQ(A.Parity, B.Parity);
-  EXPECT_EQ(A.FlowControl, B.FlowControl);
+void ExpectSameSettings(const TComPort::TSettings& a, const TComPort::TSettings& b) {
+  EXPECT_EQ(a.Port, b.Port);
+  EXPECT_EQ(a.BaudRate, b.BaudRate);
+  EXPECT_EQ(a.DataBits, b.DataBits);
+  EXPECT_EQ(a.StopBits, b.StopBits);
+  EXPECT_EQ(a.Parity, b.Parity);
+  EXPECT_EQ(a.FlowControl, b.FlowControl);
 }
 
 TEST(ComSetupDialog, HasSixCaptionedListsInASettingsGroupAndOkCancel) {

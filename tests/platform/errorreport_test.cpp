@@ -13,7 +13,7 @@ namespace {
 class ErrorReport : public testing::Test {
  protected:
   void SetUp() override { TMessageBoxes::Instance().SetTitle("TALMO"); }
-  TScriptedDialogs dialogs;
+  TScriptedDialogs dialogs_;
 };
 
 TEST_F(ErrorReport, HandlerErrorShowsOneErrorBoxCaptionedWithTitleAndProgramGoesOn) {
@@ -22,10 +22,10 @@ TEST_F(ErrorReport, HandlerErrorShowsOneErrorBoxCaptionedWithTitleAndProgramGoes
       [] { throw std::runtime_error("Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)"); });
   RunHandler([&] { after = true; });
 
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
-  EXPECT_EQ(dialogs.shown[0].caption, "TALMO");
-  EXPECT_EQ(dialogs.shown[0].text, "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)");
+  ASSERT_EQ(dialogs_.Shown.size(), 1u);
+  EXPECT_EQ(dialogs_.Shown[0].Kind, TShownBox::Error);
+  EXPECT_EQ(dialogs_.Shown[0].Caption, "TALMO");
+  EXPECT_EQ(dialogs_.Shown[0].Text, "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)");
   EXPECT_TRUE(after);
 }
 
@@ -39,7 +39,7 @@ TEST_F(ErrorReport, TickThatFailsEveryTimeOpensOneBoxWhileItIsOpen) {
   });
   // While the first box is open, ticks go on inside its modal loop and fail again.
   int ticksInsideBox = 0;
-  dialogs.whileOpen = [&] {
+  dialogs_.WhileOpen = [&] {
     if (ticksInsideBox++ == 0) clock.Advance(50);
   };
 
@@ -48,19 +48,19 @@ TEST_F(ErrorReport, TickThatFailsEveryTimeOpensOneBoxWhileItIsOpen) {
   const std::string diverted = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(ticks, 6);  // the first tick, then five inside the box
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.Shown.size(), 1u);
   EXPECT_NE(diverted.find("TALMO: unplugged"), std::string::npos);
 
   // Once the box is closed, the next failure gets a box of its own again.
-  dialogs.whileOpen = nullptr;
+  dialogs_.WhileOpen = nullptr;
   clock.Advance(10);
-  EXPECT_EQ(dialogs.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.Shown.size(), 2u);
 }
 
 TEST_F(ErrorReport, NonStandardExceptionIsReportedToo) {
   RunHandler([] { throw 42; });
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].kind, TShownBox::Error);
+  ASSERT_EQ(dialogs_.Shown.size(), 1u);
+  EXPECT_EQ(dialogs_.Shown[0].Kind, TShownBox::Error);
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 // Each case runs in a child process, which it ends in its own way; the teardown
 // appends one line to a marker file each time it runs.
 struct EndCase {
-  const char* name;
-  std::function<void(const std::string& marker)> run;
-  int expectedStatus;
-  const char* expectedMarker;
+  const char* Name;
+  std::function<void(const std::string& marker)> Run;
+  int ExpectedStatus;
+  const char* ExpectedMarker;
 };
 
-void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.Name; }
 
 void Append(const std::string& path, const std::string& line) { std::ofstream(path, std::ios::app) << line << "\n"; }
 
@@ -96,14 +96,14 @@ class ExitGuardEnds : public testing::TestWithParam<EndCase> {};
 TEST_P(ExitGuardEnds, TheTeardownRunsAsOftenAsItShould) {
   TScratchFolder folder;
   const std::string marker = folder / "marker";
-  const TChildEnd end = RunInChild([&] { GetParam().run(marker); });
-  ASSERT_TRUE(end.exited) << end.Describe();
-  EXPECT_EQ(end.status, GetParam().expectedStatus);
-  EXPECT_EQ(FileText(marker), GetParam().expectedMarker);
+  const TChildEnd end = RunInChild([&] { GetParam().Run(marker); });
+  ASSERT_TRUE(end.Exited) << end.Describe();
+  EXPECT_EQ(end.Status, GetParam().ExpectedStatus);
+  EXPECT_EQ(FileText(marker), GetParam().ExpectedMarker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ExitGuardEnds, testing::ValuesIn(kEnds),
-                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.Name); });
 
 TEST(ExitGuard, OnlyOneMayExistAtATime) {
   TExitGuard first;

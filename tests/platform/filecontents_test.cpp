@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every entry under Folder, relative to it, links not followed.
-std::set<std::string> Tree(const TScratchFolder& Folder) {
+std::set<std::string> Tree(const TScratchFolder& folder) {
   std::set<std::string> Names;
-  for (const auto& Entry : fs::recursive_directory_iterator(Folder.Path()))
-    Names.insert(Entry.path().lexically_relative(Folder.Path()).string());
+  for (const auto& Entry : fs::recursive_directory_iterator(folder.Path()))
+    Names.insert(Entry.path().lexically_relative(folder.Path()).string());
   return Names;
 }
 

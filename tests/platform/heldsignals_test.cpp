@@ -46,8 +46,8 @@ TEST(HeldSignals, WaitingEndsWhenASignalIsSentToTheProcess) {
     sender.join();
     _exit(taken == SIGHUP ? 0 : 1);
   });
-  EXPECT_TRUE(end.exited) << end.Describe();
-  EXPECT_EQ(end.status, 0) << end.Describe();
+  EXPECT_TRUE(end.Exited) << end.Describe();
+  EXPECT_EQ(end.Status, 0) << end.Describe();
 }
 
 TEST(HeldSignals, AWriteToAClosedPipeFailsAndTheOldStateComesBack) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-std::size_t EntriesIn(const TScratchFolder& Folder) {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}));
+std::size_t EntriesIn(const TScratchFolder& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.Path()), {}));
 }
 
 struct TReadCase {

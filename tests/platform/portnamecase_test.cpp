@@ -60,7 +60,7 @@ struct TTwoPorts {
     Folder.Symlink("serial/by-id/usb-cable", Lower.SlavePath());
     Folder.Symlink("SERIAL/BY-ID/USB-CABLE", Upper.SlavePath());
   }
-  std::string At(const std::string& Relative) const { return (Folder.Path() / Relative).string(); }
+  std::string At(const std::string& relative) const { return (Folder.Path() / relative).string(); }
 };
 
 TEST(SerialPortNames, TheExactSpellingWinsForBareNamesAndPaths) {

@@ -18,11 +18,11 @@ namespace {
 // Records which state each paint showed.
 class TCountingWidget : public QWidget {
  public:
-  int state = 0;
-  std::vector<int> painted;
+  int State = 0;
+  std::vector<int> Painted;
 
  protected:
-  void paintEvent(QPaintEvent*) override { painted.push_back(state); }
+  void paintEvent(QPaintEvent*) override { Painted.push_back(State); }
 };
 
 void RunEventsFor(int ms) {
@@ -36,29 +36,29 @@ TEST(RepaintThrottle, ABurstOfChangesIsShownOnceMoreWithTheNewestState) {
   widget.resize(20, 20);
   widget.show();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  widget.painted.clear();
+  widget.Painted.clear();
 
   TRepaintThrottle throttle(&widget);
   for (int i = 1; i <= 10; ++i) {  // ten ticks' worth of changes, as fast as they come
-    widget.state = i;
+    widget.State = i;
     throttle.Request();
   }
   RunEventsFor(4 * TRepaintThrottle::kPeriodMs);
 
-  ASSERT_FALSE(widget.painted.empty());
-  EXPECT_LT(widget.painted.size(), 10u);
-  EXPECT_EQ(widget.painted.back(), 10);  // the last change is never left unshown
+  ASSERT_FALSE(widget.Painted.empty());
+  EXPECT_LT(widget.Painted.size(), 10u);
+  EXPECT_EQ(widget.Painted.back(), 10);  // the last change is never left unshown
 }
 
 // Counts the paint passes of a window: Qt paints all dirty widgets of a window
 // in one pass, started by one update request to the window.
 class TPassCounter : public QObject {
  public:
-  int passes = 0;
+  int Passes = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::UpdateRequest) ++passes;
+    if (event->type() == QEvent::UpdateRequest) ++Passes;
     return false;
   }
 };
@@ -67,10 +67,10 @@ class TPassCounter : public QObject {
 class TPassWidget : public QWidget {
  public:
   TPassWidget(QWidget* parent, const TPassCounter& counter) : QWidget(parent), counter_(counter) {}
-  std::vector<int> passes;
+  std::vector<int> Passes;
 
  protected:
-  void paintEvent(QPaintEvent*) override { passes.push_back(counter_.passes); }
+  void paintEvent(QPaintEvent*) override { Passes.push_back(counter_.Passes); }
 
  private:
   const TPassCounter& counter_;
@@ -89,16 +89,16 @@ TEST(RepaintThrottle, WidgetsChangedWithinOnePeriodArePaintedInOnePass) {
 
   TRepaintThrottle spectrumRepaint(&spectrum), levelRepaint(&level);
   for (int frame = 0; frame < 3; ++frame) {
-    spectrum.passes.clear();
-    level.passes.clear();
+    spectrum.Passes.clear();
+    level.Passes.clear();
     spectrumRepaint.Request();
     RunEventsFor(TRepaintThrottle::kPeriodMs / 4);  // the level moves a little later
     levelRepaint.Request();
     RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
 
-    ASSERT_EQ(spectrum.passes.size(), 1u) << "frame " << frame;
-    ASSERT_EQ(level.passes.size(), 1u) << "frame " << frame;
-    EXPECT_EQ(spectrum.passes[0], level.passes[0]) << "frame " << frame;
+    ASSERT_EQ(spectrum.Passes.size(), 1u) << "frame " << frame;
+    ASSERT_EQ(level.Passes.size(), 1u) << "frame " << frame;
+    EXPECT_EQ(spectrum.Passes[0], level.Passes[0]) << "frame " << frame;
   }
 }
 
@@ -109,32 +109,32 @@ TEST(RepaintThrottle, ThrottleGoneBeforeItsFrameLeavesNothingBehind) {
   other.resize(20, 20);
   other.show();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  widget.painted.clear();
-  other.painted.clear();
+  widget.Painted.clear();
+  other.Painted.clear();
 
   TRepaintThrottle otherRepaint(&other);
   auto repaint = std::make_unique<TRepaintThrottle>(&widget);
-  widget.state = 1;
+  widget.State = 1;
   repaint->Request();
-  other.state = 2;
+  other.State = 2;
   otherRepaint.Request();
   repaint.reset();  // e.g. its widget is destroyed before the frame
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
 
-  EXPECT_TRUE(widget.painted.empty());
-  ASSERT_FALSE(other.painted.empty());
-  EXPECT_EQ(other.painted.back(), 2);
+  EXPECT_TRUE(widget.Painted.empty());
+  ASSERT_FALSE(other.Painted.empty());
+  EXPECT_EQ(other.Painted.back(), 2);
 }
 
 // Records the area each paint was asked to cover.
 template <typename TBase>
 class TAreaRecorder : public TBase {
  public:
-  std::vector<QRect> areas;
+  std::vector<QRect> Areas;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    areas.push_back(event->rect());
+    Areas.push_back(event->rect());
     if constexpr (!std::is_same_v<TBase, QWidget>) TBase::paintEvent(event);
   }
 };
@@ -145,7 +145,7 @@ void ShowSettled(TRecorder& recorder, int width, int height) {
   recorder.resize(width, height);
   recorder.show();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  recorder.areas.clear();
+  recorder.Areas.clear();
 }
 
 TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
@@ -154,22 +154,22 @@ TEST(RepaintThrottle, OnlyThePartsAskedForAreRepaintedUnlessAllOfItIs) {
   TRepaintThrottle throttle(&widget);
 
   const struct {
-    const char* name;
-    std::vector<QRect> parts;  // an empty one stands for a request of all of it
-    std::vector<QRect> painted;
+    const char* Name;
+    std::vector<QRect> Parts;  // an empty one stands for a request of all of it
+    std::vector<QRect> Painted;
   } cases[] = {
       {"two parts, one paint around both", {QRect(2, 3, 4, 5), QRect(10, 10, 2, 2)}, {QRect(2, 3, 10, 9)}},
       {"all of it between parts", {QRect(2, 3, 4, 5), QRect(), QRect(10, 10, 2, 2)}, {QRect(0, 0, 40, 40)}},
   };
   for (const auto& c : cases) {
-    for (const QRect& part : c.parts) part.isNull() ? throttle.Request() : throttle.Request(part);
+    for (const QRect& part : c.Parts) part.isNull() ? throttle.Request() : throttle.Request(part);
     RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-    EXPECT_EQ(widget.areas, c.painted) << c.name;
-    widget.areas.clear();
+    EXPECT_EQ(widget.Areas, c.Painted) << c.Name;
+    widget.Areas.clear();
   }
   throttle.Request(QRect(5, 5, 0, 3));
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
-  EXPECT_TRUE(widget.areas.empty()) << "an empty part shows nothing";
+  EXPECT_TRUE(widget.Areas.empty()) << "an empty part shows nothing";
 }
 
 TEST(RepaintThrottle, HiddenWidgetSchedulesNothing) {
@@ -177,7 +177,7 @@ TEST(RepaintThrottle, HiddenWidgetSchedulesNothing) {
   TRepaintThrottle throttle(&widget);
   throttle.Request();
   RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
-  EXPECT_TRUE(widget.painted.empty());
+  EXPECT_TRUE(widget.Painted.empty());
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 namespace {
 
 struct Received {
-  std::vector<int> signals;
-  std::vector<std::thread::id> threads;
+  std::vector<int> Signals;
+  std::vector<std::thread::id> Threads;
   std::function<void(int)> Recorder() {
     return [this](int signal) {
-      signals.push_back(signal);
-      threads.push_back(std::this_thread::get_id());
+      Signals.push_back(signal);
+      Threads.push_back(std::this_thread::get_id());
     };
   }
 };
@@ -30,11 +30,11 @@ TEST_P(SignalPipeEnds, ASignalReachesTheCallbackOnceInsideTheEventLoop) {
   Received received;
   TSignalPipe pipe(received.Recorder());
   ASSERT_EQ(raise(GetParam()), 0);
-  EXPECT_TRUE(received.signals.empty()) << "the callback ran inside the handler";
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !received.signals.empty(); }));
+  EXPECT_TRUE(received.Signals.empty()) << "the callback ran inside the handler";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !received.Signals.empty(); }));
   ProcessEventsUntil([] { return false; }, 50);  // room for a second, wrong call
-  EXPECT_EQ(received.signals, std::vector<int>{GetParam()});
-  EXPECT_EQ(received.threads.front(), std::this_thread::get_id());
+  EXPECT_EQ(received.Signals, std::vector<int>{GetParam()});
+  EXPECT_EQ(received.Threads.front(), std::this_thread::get_id());
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminationSignals, SignalPipeEnds, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
@@ -44,8 +44,8 @@ TEST(SignalPipe, ASignalTakenByAnotherThreadIsHandledOnTheEventLoopThread) {
   Received received;
   TSignalPipe pipe(received.Recorder());
   std::thread([] { raise(SIGTERM); }).join();  // raise() signals the calling thread
-  ASSERT_TRUE(ProcessEventsUntil([&] { return !received.signals.empty(); }));
-  EXPECT_EQ(received.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !received.Signals.empty(); }));
+  EXPECT_EQ(received.Threads, std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(SignalPipe, SignalsWaitingTogetherAreAllDeliveredInOrder) {
@@ -54,8 +54,8 @@ TEST(SignalPipe, SignalsWaitingTogetherAreAllDeliveredInOrder) {
   raise(SIGHUP);
   raise(SIGTERM);
   raise(SIGHUP);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return received.signals.size() == 3; }));
-  EXPECT_EQ(received.signals, (std::vector<int>{SIGHUP, SIGTERM, SIGHUP}));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return received.Signals.size() == 3; }));
+  EXPECT_EQ(received.Signals, (std::vector<int>{SIGHUP, SIGTERM, SIGHUP}));
 }
 
 TEST(SignalPipe, AWriteToAClosedPipeFailsInsteadOfKillingTheProcess) {

@@ -22,16 +22,16 @@ namespace {
 class SingleInstance : public testing::Test {
  protected:
   SingleInstance() {
-    std::filesystem::create_directories(files / "radio");
-    PutFileText(settings, "[SETTINGS]\r\n");
-    std::filesystem::create_symlink(settings, files / "link.ini");
+    std::filesystem::create_directories(files_ / "radio");
+    PutFileText(settings_, "[SETTINGS]\r\n");
+    std::filesystem::create_symlink(settings_, files_ / "link.ini");
   }
-  TSingleInstance Instance(const std::string& file) { return TSingleInstance(file, runtime.Path()); }
+  TSingleInstance Instance(const std::string& file) { return TSingleInstance(file, runtime_.Path()); }
   // A holder of the claim in another process (listening if asked), killed at the latest with the returned object.
   std::unique_ptr<TChild> HolderInChild(bool listen) {
     TReadyPipe ready;
     auto child = std::make_unique<TChild>([&] {
-      TSingleInstance mine = Instance(settings);
+      TSingleInstance mine = Instance(settings_);
       const bool held = mine.Acquire();
       if (held && listen) mine.Listen([] {});
       ready.Tell(held);
@@ -41,30 +41,30 @@ class SingleInstance : public testing::Test {
     return child;
   }
 
-  TScratchFolder runtime;
-  TScratchFolder files;
-  const std::string settings = files / "radio/TALMO.INI";
+  TScratchFolder runtime_;
+  TScratchFolder files_;
+  const std::string settings_ = files_ / "radio/TALMO.INI";
 };
 
 struct NamePair {
-  const char* name;
-  std::string first;  // relative to the files folder unless absolute
-  std::string second;
-  bool sameFile;
+  const char* Name;
+  std::string First;  // relative to the files folder unless absolute
+  std::string Second;
+  bool SameFile;
 };
 
-void PrintTo(const NamePair& pair, std::ostream* out) { *out << pair.first << " / " << pair.second; }
+void PrintTo(const NamePair& pair, std::ostream* out) { *out << pair.First << " / " << pair.Second; }
 
 class SingleInstanceNames : public SingleInstance, public testing::WithParamInterface<NamePair> {};
 
 TEST_P(SingleInstanceNames, TheSecondClaimOfOneFileFailsAndOtherFilesRunSideBySide) {
   const NamePair& pair = GetParam();
-  auto path = [&](const std::string& name) { return name.empty() || name[0] == '/' ? name : files / name; };
-  TSingleInstance first(path(pair.first), runtime.Path());
-  TSingleInstance second(path(pair.second), runtime.Path());
+  auto path = [&](const std::string& name) { return name.empty() || name[0] == '/' ? name : files_ / name; };
+  TSingleInstance first(path(pair.First), runtime_.Path());
+  TSingleInstance second(path(pair.Second), runtime_.Path());
   ASSERT_TRUE(first.Acquire());
-  EXPECT_EQ(second.Acquire(), !pair.sameFile);
-  EXPECT_EQ(first.File() == second.File(), pair.sameFile) << first.File() << " / " << second.File();
+  EXPECT_EQ(second.Acquire(), !pair.SameFile);
+  EXPECT_EQ(first.File() == second.File(), pair.SameFile) << first.File() << " / " << second.File();
 }
 
 const NamePair kNames[] = {
@@ -77,50 +77,50 @@ const NamePair kNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, SingleInstanceNames, testing::ValuesIn(kNames),
-                         [](const testing::TestParamInfo<NamePair>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<NamePair>& info) { return std::string(info.param.Name); });
 
 TEST_F(SingleInstance, ARelativeNameIsClaimedAsTheFullPath) {
   const std::string here = std::filesystem::current_path().string();
-  std::filesystem::current_path(files.Path() + "radio");
-  TSingleInstance relative("TALMO.INI", runtime.Path());
+  std::filesystem::current_path(files_.Path() + "radio");
+  TSingleInstance relative("TALMO.INI", runtime_.Path());
   std::filesystem::current_path(here);
-  EXPECT_EQ(relative.File(), std::filesystem::canonical(settings).string());
+  EXPECT_EQ(relative.File(), std::filesystem::canonical(settings_).string());
 }
 
 TEST_F(SingleInstance, TheClaimEndsWithTheObject) {
   {
-    TSingleInstance first = Instance(settings);
+    TSingleInstance first = Instance(settings_);
     ASSERT_TRUE(first.Acquire());
   }
-  TSingleInstance next = Instance(settings);
+  TSingleInstance next = Instance(settings_);
   EXPECT_TRUE(next.Acquire());
 }
 
 TEST_F(SingleInstance, AnotherProcessHoldsTheClaimUntilItIsKilled) {
   const std::unique_ptr<TChild> holder = HolderInChild(false);
-  TSingleInstance second = Instance(settings);
+  TSingleInstance second = Instance(settings_);
   EXPECT_FALSE(second.Acquire());
   holder->Kill(SIGKILL);  // no clean-up of its own: the kernel drops the lock
-  EXPECT_FALSE(holder->Wait().exited);
+  EXPECT_FALSE(holder->Wait().Exited);
   EXPECT_TRUE(second.Acquire());
 }
 
 TEST_F(SingleInstance, ARaiseRequestReachesTheHolder) {
-  TSingleInstance holder = Instance(settings);
+  TSingleInstance holder = Instance(settings_);
   ASSERT_TRUE(holder.Acquire());
   int raised = 0;
   holder.Listen([&] { ++raised; });
 
-  TSingleInstance sameProcess = Instance(settings);
+  TSingleInstance sameProcess = Instance(settings_);
   ASSERT_FALSE(sameProcess.Acquire());
   EXPECT_TRUE(sameProcess.AskToRaise());
   ASSERT_TRUE(ProcessEventsUntil([&] { return raised == 1; }));
 
   const TChildEnd asker = RunInChild([&] {
-    TSingleInstance later = Instance(settings);
+    TSingleInstance later = Instance(settings_);
     _exit(!later.Acquire() && later.AskToRaise() ? 0 : 1);
   });
-  EXPECT_TRUE(asker.exited && asker.status == 0) << asker.Describe();
+  EXPECT_TRUE(asker.Exited && asker.Status == 0) << asker.Describe();
   ASSERT_TRUE(ProcessEventsUntil([&] { return raised == 2; }));
   ProcessEventsUntil([] { return false; }, 50);  // room for a wrong extra call
   EXPECT_EQ(raised, 2);
@@ -128,7 +128,7 @@ TEST_F(SingleInstance, ARaiseRequestReachesTheHolder) {
 
 TEST_F(SingleInstance, NobodyListeningRefusesTheRequest) {
   const std::unique_ptr<TChild> holder = HolderInChild(false);  // holds, does not listen (yet)
-  TSingleInstance later = Instance(settings);
+  TSingleInstance later = Instance(settings_);
   ASSERT_FALSE(later.Acquire());
   EXPECT_FALSE(later.AskToRaise());
 }
@@ -138,20 +138,20 @@ TEST_F(SingleInstance, AKilledHoldersSocketDoesNotStopTheNextOneListening) {
   holder->Kill(SIGKILL);
   holder->Wait();
 
-  TSingleInstance next = Instance(settings);
+  TSingleInstance next = Instance(settings_);
   ASSERT_TRUE(FileExists(next.SocketPath()));  // left behind by the killed holder
   ASSERT_TRUE(next.Acquire());
   int raised = 0;
   next.Listen([&] { ++raised; });
-  TSingleInstance later = Instance(settings);
+  TSingleInstance later = Instance(settings_);
   EXPECT_TRUE(later.AskToRaise());
   EXPECT_TRUE(ProcessEventsUntil([&] { return raised == 1; }));
 }
 
 TEST_F(SingleInstance, OnlyTheHolderListens) {
-  TSingleInstance holder = Instance(settings);
+  TSingleInstance holder = Instance(settings_);
   ASSERT_TRUE(holder.Acquire());
-  TSingleInstance later = Instance(settings);
+  TSingleInstance later = Instance(settings_);
   ASSERT_FALSE(later.Acquire());
   EXPECT_THROW(later.Listen([] {}), std::logic_error);
 }
@@ -182,9 +182,9 @@ class TScopedEnv {
 };
 
 TEST_F(SingleInstance, TheClaimLivesInTheUsersRuntimeFolder) {
-  TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path().c_str());
-  TSingleInstance instance(settings);
-  EXPECT_EQ(instance.LockPath().rfind(runtime.Path(), 0), 0u) << instance.LockPath();
+  TScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime_.Path().c_str());
+  TSingleInstance instance(settings_);
+  EXPECT_EQ(instance.LockPath().rfind(runtime_.Path(), 0), 0u) << instance.LockPath();
   ASSERT_TRUE(instance.Acquire());
   EXPECT_TRUE(FileExists(instance.LockPath()));
 }
@@ -214,14 +214,14 @@ void Put(const std::string& path, TPlace place, const std::string& elsewhere) {
 }
 
 struct TPlaceCase {
-  const char* name;
-  TPlace runtime;      // $XDG_RUNTIME_DIR; kNothing: unset
-  TPlace cache;        // ~/.cache/talmo
-  const char* keptIn;  // "runtime", "cache" or "" (no guard)
-  const char* notice;  // "runtime" and "cache" stand for the two folders
+  const char* Name;
+  TPlace Runtime;      // $XDG_RUNTIME_DIR; kNothing: unset
+  TPlace Cache;        // ~/.cache/talmo
+  const char* KeptIn;  // "runtime", "cache" or "" (no guard)
+  const char* Notice;  // "runtime" and "cache" stand for the two folders
 };
 
-void PrintTo(const TPlaceCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TPlaceCase& c, std::ostream* out) { *out << c.Name; }
 
 class SingleInstancePlaces : public SingleInstance, public testing::WithParamInterface<TPlaceCase> {};
 
@@ -232,19 +232,19 @@ TEST_P(SingleInstancePlaces, TheLockIsKeptOnlyWhereNoOtherUserCanReachAndTheProg
   const TPlaceCase& c = GetParam();
   TScratchFolder home;
   TScratchFolder elsewhere;
-  const std::string runtimeFolder = runtime / "run";
+  const std::string runtimeFolder = runtime_ / "run";
   const std::string cacheFolder = home / ".cache/talmo";
   std::filesystem::create_directories(home / ".cache");
-  Put(runtimeFolder, c.runtime, elsewhere.Path());
-  Put(cacheFolder, c.cache, elsewhere.Path());
+  Put(runtimeFolder, c.Runtime, elsewhere.Path());
+  Put(cacheFolder, c.Cache, elsewhere.Path());
   const bool asNobody =
-      ::geteuid() == 0 && (c.runtime == TPlace::kUnwritableFolder || c.cache == TPlace::kUnwritableFolder);
+      ::geteuid() == 0 && (c.Runtime == TPlace::kUnwritableFolder || c.Cache == TPlace::kUnwritableFolder);
   if (asNobody) {
-    for (const std::string& folder : {runtime.Path(), runtimeFolder, home.Path(), home / ".cache", cacheFolder})
+    for (const std::string& folder : {runtime_.Path(), runtimeFolder, home.Path(), home / ".cache", cacheFolder})
       if (FileExists(folder)) {
         ASSERT_EQ(::lchown(folder.c_str(), kNobody, kNobody), 0) << folder;
       }
-    ASSERT_EQ(::chmod(files.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(files_.Path().c_str(), 0755), 0);
   }
   auto named = [&](std::string text) {
     for (const auto& [word, folder] :
@@ -253,19 +253,19 @@ TEST_P(SingleInstancePlaces, TheLockIsKeptOnlyWhereNoOtherUserCanReachAndTheProg
         text.replace(at, word.size(), folder);
     return text;
   };
-  const std::string keptIn = named(c.keptIn);
-  const std::string notice = named(c.notice);
+  const std::string keptIn = named(c.KeptIn);
+  const std::string notice = named(c.Notice);
 
   // In a child: the environment, the user and the claims are its own.
   const TChildEnd end = RunInChild([&] {
     if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) _exit(10);
-    if (c.runtime == TPlace::kNothing)
+    if (c.Runtime == TPlace::kNothing)
       ::unsetenv("XDG_RUNTIME_DIR");
     else
       ::setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
     ::setenv("HOME", home.Path().c_str(), 1);
-    TSingleInstance first(settings);
-    TSingleInstance second(settings);
+    TSingleInstance first(settings_);
+    TSingleInstance second(settings_);
     int failures = 0;
     auto check = [&failures](bool ok, const std::string& what) {
       if (!ok) std::fprintf(stderr, "%s\n", what.c_str()), ++failures;
@@ -282,8 +282,8 @@ TEST_P(SingleInstancePlaces, TheLockIsKeptOnlyWhereNoOtherUserCanReachAndTheProg
     }
     _exit(failures);
   });
-  EXPECT_TRUE(end.exited && end.status == 0) << end.Describe();
-  if (c.cache == TPlace::kNothing && std::string(c.keptIn) == "cache") {
+  EXPECT_TRUE(end.Exited && end.Status == 0) << end.Describe();
+  if (c.Cache == TPlace::kNothing && std::string(c.KeptIn) == "cache") {
     EXPECT_EQ(std::filesystem::status(cacheFolder).permissions(), std::filesystem::perms::owner_all);
   }
 }
@@ -311,6 +311,6 @@ const TPlaceCase kPlaces[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, SingleInstancePlaces, testing::ValuesIn(kPlaces),
-                         [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

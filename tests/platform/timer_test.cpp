@@ -11,14 +11,14 @@
 namespace {
 
 struct TimerCase {
-  std::string name;
-  unsigned interval;
-  bool enabled;
+  std::string Name;
+  unsigned Interval;
+  bool Enabled;
   // What happens after `changeAt` ms of a run.
-  std::uint64_t changeAt;
-  std::function<void(TTimer&)> change;
+  std::uint64_t ChangeAt;
+  std::function<void(TTimer&)> Change;
   // Times (ms since start) at which ticks are expected within the first 100 ms.
-  std::vector<std::uint64_t> expectedTicks;
+  std::vector<std::uint64_t> ExpectedTicks;
 };
 
 class TimerRules : public testing::TestWithParam<TimerCase> {};
@@ -26,14 +26,14 @@ class TimerRules : public testing::TestWithParam<TimerCase> {};
 TEST_P(TimerRules, TicksWhereTheRulesSay) {
   const TimerCase& c = GetParam();
   TManualClock clock;
-  TTimer timer(c.interval, c.enabled);
+  TTimer timer(c.Interval, c.Enabled);
   std::vector<std::uint64_t> ticks;
   timer.SetOnTimer([&] { ticks.push_back(clock.Now()); });
 
-  clock.Advance(c.changeAt);
-  c.change(timer);
-  clock.Advance(100 - c.changeAt);
-  EXPECT_EQ(ticks, c.expectedTicks);
+  clock.Advance(c.ChangeAt);
+  c.Change(timer);
+  clock.Advance(100 - c.ChangeAt);
+  EXPECT_EQ(ticks, c.ExpectedTicks);
 }
 
 const auto kNoChange = [](TTimer&) {};
@@ -60,6 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"EnablingStartsFromThen", 30, false, 15, [](TTimer& t) { t.SetEnabled(true); }, {45, 75}},
         TimerCase{"IntervalZeroWhileRunningStops", 30, true, 40, [](TTimer& t) { t.SetInterval(0); }, {30}},
         TimerCase{"EnabledWithIntervalZeroStaysSilent", 0, false, 10, [](TTimer& t) { t.SetEnabled(true); }, {}}),
-    [](const testing::TestParamInfo<TimerCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<TimerCase>& info) { return info.param.Name; });
 
 }  // namespace

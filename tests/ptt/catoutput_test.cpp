@@ -61,7 +61,7 @@ int FreeLoopbackPort() {
 class TRigServer {
  public:
   explicit TRigServer(int port)
-      : port_(port), FProcess([port = std::to_string(port)] {
+      : port_(port), fProcess_([port = std::to_string(port)] {
           ::prctl(PR_SET_PDEATHSIG, SIGKILL);
           const int null = ::open("/dev/null", O_WRONLY);
           ::dup2(null, STDOUT_FILENO);
@@ -78,8 +78,8 @@ class TRigServer {
       throw std::runtime_error("rigctld does not answer on port " + std::to_string(port));
   }
 
-  void Freeze() { FProcess.Kill(SIGSTOP); }
-  void Thaw() { FProcess.Kill(SIGCONT); }
+  void Freeze() { fProcess_.Kill(SIGSTOP); }
+  void Thaw() { fProcess_.Kill(SIGCONT); }
   // PTT off from another client, as the rig's own controls would.
   void TakePttOff() const { Rigctl("T 0"); }
 
@@ -100,7 +100,7 @@ class TRigServer {
   }
 
   const int port_;
-  TChild FProcess;  // killed (stopped or not) and reaped when the server goes
+  TChild fProcess_;  // killed (stopped or not) and reaped when the server goes
 };
 
 class CatOutput : public testing::Test {
@@ -205,12 +205,12 @@ TEST_F(CatOutput, GoingAwayFromAFrozenRigStillReleasesItLater) {
 // Meanwhile the output is unavailable with one reason throughout, so the
 // loss is reported once; the release after it reaches the rig.
 struct TPttLoss {
-  const char* name;
-  bool connectionLost;
-  std::function<void(std::unique_ptr<TRigServer>&)> lose;
+  const char* Name;
+  bool ConnectionLost;
+  std::function<void(std::unique_ptr<TRigServer>&)> Lose;
 };
 
-void PrintTo(const TPttLoss& loss, std::ostream* out) { *out << loss.name; }
+void PrintTo(const TPttLoss& loss, std::ostream* out) { *out << loss.Name; }
 
 class CatOutputLosingPtt : public CatOutput, public testing::WithParamInterface<TPttLoss> {};
 
@@ -219,8 +219,8 @@ TEST_P(CatOutputLosingPtt, IsKeyedAgainAndReleasedAfter) {
   const auto output = KeyedOutput();
   ASSERT_EQ(server->Ptt(), "1");
 
-  GetParam().lose(server);
-  if (GetParam().connectionLost) {
+  GetParam().Lose(server);
+  if (GetParam().ConnectionLost) {
     ASSERT_TRUE(WaitForState(*output, TState::kUnavailable));
     const std::string reason = output->Failure();
     EXPECT_NE(reason, "");
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Losses, CatOutputLosingPtt,
                                                   [](std::unique_ptr<TRigServer>& server) { server->TakePttOff(); }},
                                          TPttLoss{"TheServerRestarts", true,
                                                   [](std::unique_ptr<TRigServer>& server) { server.reset(); }}),
-                         [](const testing::TestParamInfo<TPttLoss>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TPttLoss>& info) { return std::string(info.param.Name); });
 
 TEST_F(CatOutput, ARigThatIsNotThereFailsOpenAndIsFoundOnceItIs) {
   TCatOutput output(2, Address(), 0);

@@ -48,22 +48,22 @@ struct TUsbGadget {
 
 class TSysfs {
  public:
-  explicit TSysfs(const std::vector<TUsbGadget>& gadgets) : FBed(umockdev_testbed_new()) {
+  explicit TSysfs(const std::vector<TUsbGadget>& gadgets) : fBed_(umockdev_testbed_new()) {
     for (const TUsbGadget& g : gadgets) Add(g);
   }
-  ~TSysfs() { g_object_unref(FBed); }
+  ~TSysfs() { g_object_unref(fBed_); }
   TSysfs(const TSysfs&) = delete;
   TSysfs& operator=(const TSysfs&) = delete;
 
  private:
   void Add(const TUsbGadget& g) {
-    gchar* usb = umockdev_testbed_add_device(FBed, "usb", g.Usb, nullptr, "idVendor", g.Vendor, "idProduct", g.Product,
+    gchar* usb = umockdev_testbed_add_device(fBed_, "usb", g.Usb, nullptr, "idVendor", g.Vendor, "idProduct", g.Product,
                                              nullptr, "DEVTYPE", "usb_device", nullptr);
     if (g.Card) {
       const std::string interface = std::string(g.Usb) + ":1.0", card = std::string("card") + g.Card;
-      gchar* audio = umockdev_testbed_add_device(FBed, "usb", interface.c_str(), usb, nullptr, "DEVTYPE",
+      gchar* audio = umockdev_testbed_add_device(fBed_, "usb", interface.c_str(), usb, nullptr, "DEVTYPE",
                                                  "usb_interface", nullptr);
-      g_free(umockdev_testbed_add_device(FBed, "sound", card.c_str(), audio, "number", g.Card, "id", g.CardId, nullptr,
+      g_free(umockdev_testbed_add_device(fBed_, "sound", card.c_str(), audio, "number", g.Card, "id", g.CardId, nullptr,
                                          nullptr));
       g_free(audio);
     }
@@ -71,17 +71,17 @@ class TSysfs {
       const std::string interface = std::string(g.Usb) + ":1.3";
       const std::string hidName = std::string("0003:") + g.Vendor + ":" + g.Product + "." + g.Hidraw;
       const std::string node = std::string("/dev/") + g.Hidraw;
-      gchar* hidInterface = umockdev_testbed_add_device(FBed, "usb", interface.c_str(), usb, nullptr, "DEVTYPE",
+      gchar* hidInterface = umockdev_testbed_add_device(fBed_, "usb", interface.c_str(), usb, nullptr, "DEVTYPE",
                                                         "usb_interface", nullptr);
-      gchar* hid = umockdev_testbed_add_device(FBed, "hid", hidName.c_str(), hidInterface, nullptr, nullptr);
-      g_free(umockdev_testbed_add_device(FBed, "hidraw", g.Hidraw, hid, nullptr, "DEVNAME", node.c_str(), nullptr));
+      gchar* hid = umockdev_testbed_add_device(fBed_, "hid", hidName.c_str(), hidInterface, nullptr, nullptr);
+      g_free(umockdev_testbed_add_device(fBed_, "hidraw", g.Hidraw, hid, nullptr, "DEVNAME", node.c_str(), nullptr));
       g_free(hid);
       g_free(hidInterface);
     }
     g_free(usb);
   }
 
-  UMockdevTestbed* FBed;
+  UMockdevTestbed* fBed_;
 };
 
 // Two CM108 dongles, a USB sound card that is no CM108 (with an HID side for

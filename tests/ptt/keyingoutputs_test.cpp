@@ -19,7 +19,7 @@ using enum TLineRole;
 using TState = TKeyingOutput::TState;
 
 // The name a device goes by in the hints: its path under /dev ("pts/3").
-std::string NameOf(const std::string& Path) { return std::filesystem::path(Path).lexically_relative("/dev").string(); }
+std::string NameOf(const std::string& path) { return std::filesystem::path(path).lexically_relative("/dev").string(); }
 
 // The adapter is named by its stable link, which follows it to a new device
 // when it is plugged in again.

@@ -16,18 +16,18 @@ struct TReadResult {
   std::vector<std::string> Reports;
 };
 
-TReadResult Read(const std::string& FileText) {
+TReadResult Read(const std::string& fileText) {
   TScratchFolder folder;
-  PutFileText(folder / "TALMO.INI", FileText);
+  PutFileText(folder / "TALMO.INI", fileText);
   TReadResult result;
   result.Settings =
       ReadPttSettings(TIniFile(folder / "TALMO.INI"), [&](const std::string& m) { result.Reports.push_back(m); });
   return result;
 }
 
-TPttSettings Defaults(const std::function<void(TPttSettings&)>& Change = nullptr) {
+TPttSettings Defaults(const std::function<void(TPttSettings&)>& change = nullptr) {
   TPttSettings settings;
-  if (Change) Change(settings);
+  if (change) change(settings);
   return settings;
 }
 

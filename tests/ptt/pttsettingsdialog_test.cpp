@@ -20,21 +20,21 @@ namespace {
 using enum TLineRole;
 
 template <typename Enum>
-Enum Shown(const QComboBox* List) {
-  return static_cast<Enum>(List->currentData().toInt());
+Enum Shown(const QComboBox* list) {
+  return static_cast<Enum>(list->currentData().toInt());
 }
 
 template <typename Enum>
-void Choose(QComboBox* List, Enum Value) {
-  List->setCurrentIndex(List->findData(static_cast<int>(Value)));
-  ASSERT_GE(List->currentIndex(), 0);
+void Choose(QComboBox* list, Enum value) {
+  list->setCurrentIndex(list->findData(static_cast<int>(value)));
+  ASSERT_GE(list->currentIndex(), 0);
 }
 
-void Mouse(QPushButton* Button, QEvent::Type Type) {
-  const QPointF at = Button->rect().center();
-  QMouseEvent event(Type, at, Button->mapToGlobal(at), Qt::LeftButton,
-                    Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Button, &event);
+void Mouse(QPushButton* button, QEvent::Type type) {
+  const QPointF at = button->rect().center();
+  QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &event);
 }
 
 TPttSettings SomeSettings() {

@@ -8,23 +8,23 @@
 
 std::string WriteSoundFile(const std::string& path, const TSoundFileShape& shape,
                            const std::vector<TToneBurst>& bursts) {
-  const auto frames = std::size_t(std::llround(shape.durationS * shape.rate));
-  std::vector<float> interleaved(frames * std::size_t(shape.channels), 0.0f);
+  const auto frames = std::size_t(std::llround(shape.DurationS * shape.Rate));
+  std::vector<float> interleaved(frames * std::size_t(shape.Channels), 0.0f);
   for (const TToneBurst& burst : bursts) {
-    const auto first = std::size_t(std::llround(burst.startS * shape.rate));
-    const auto last = std::min(frames, std::size_t(std::llround(burst.endS * shape.rate)));
+    const auto first = std::size_t(std::llround(burst.StartS * shape.Rate));
+    const auto last = std::min(frames, std::size_t(std::llround(burst.EndS * shape.Rate)));
     for (std::size_t n = first; n < last; ++n) {
       const auto value =
-          float(burst.amplitude * std::sin(2 * std::numbers::pi * burst.frequencyHz * double(n) / shape.rate));
-      for (int c = 0; c < shape.channels; ++c)
-        if (burst.channel < 0 || burst.channel == c)
-          interleaved[n * std::size_t(shape.channels) + std::size_t(c)] += value;
+          float(burst.Amplitude * std::sin(2 * std::numbers::pi * burst.FrequencyHz * double(n) / shape.Rate));
+      for (int c = 0; c < shape.Channels; ++c)
+        if (burst.Channel < 0 || burst.Channel == c)
+          interleaved[n * std::size_t(shape.Channels) + std::size_t(c)] += value;
     }
   }
   SF_INFO info{};
-  info.samplerate = shape.rate;
-  info.channels = shape.channels;
-  info.format = shape.format;
+  info.samplerate = shape.Rate;
+  info.channels = shape.Channels;
+  info.format = shape.Format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
   // Vorbis takes a quality instead of a bit depth; the default is rough on short tones.

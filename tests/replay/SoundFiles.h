@@ -10,18 +10,18 @@
 class TRecording;
 
 struct TToneBurst {
-  double startS;
-  double endS;
-  double amplitude;
-  double frequencyHz = 1000;
-  int channel = -1;  // -1: every channel
+  double StartS;
+  double EndS;
+  double Amplitude;
+  double FrequencyHz = 1000;
+  int Channel = -1;  // -1: every channel
 };
 
 struct TSoundFileShape {
-  int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  int rate = 44100;
-  int channels = 1;
-  double durationS = 1.0;
+  int Format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  int Rate = 44100;
+  int Channels = 1;
+  double DurationS = 1.0;
 };
 
 // Writes the bursts over silence; answers the file's path.

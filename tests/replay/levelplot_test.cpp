@@ -41,23 +41,23 @@ int CountInColumn(const QImage& image, int x, int top, int bottom, QRgb colour, 
 
 class LevelPlotTest : public testing::Test {
  protected:
-  TTickTrace trace = SampleTrace();
-  TLevelPlot plot{trace, TLevelPlot::Title("/recordings/evening net.wav", 10, 1000, 120)};
-  TScratchFolder folder;
+  TTickTrace trace_ = SampleTrace();
+  TLevelPlot plot_{trace_, TLevelPlot::Title("/recordings/evening net.wav", 10, 1000, 120)};
+  TScratchFolder folder_;
 };
 
 TEST_F(LevelPlotTest, PngShadesTheKeyedSpansAndNothingElse) {
-  const std::string path = folder / "plot.png";
-  plot.Save(path);
+  const std::string path = folder_ / "plot.png";
+  plot_.Save(path);
   const QImage image(QString::fromStdString(path));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(TLevelPlot::kWidth, TLevelPlot::kHeight));
 
-  const QRectF area = plot.PlotArea();
+  const QRectF area = plot_.PlotArea();
   const int top = int(area.top()) + 2;
   const int bottom = int(area.bottom()) - 2;
-  auto inside = [&](int x, double fromS, double toS) { return x > plot.XOf(fromS) + 2 && x < plot.XOf(toS) - 2; };
-  auto nearEdge = [&](int x, double s) { return std::abs(x - plot.XOf(s)) <= 2; };
+  auto inside = [&](int x, double fromS, double toS) { return x > plot_.XOf(fromS) + 2 && x < plot_.XOf(toS) - 2; };
+  auto nearEdge = [&](int x, double s) { return std::abs(x - plot_.XOf(s)) <= 2; };
   int shadedColumns = 0;
   for (int x = int(area.left()) + 2; x < int(area.right()) - 2; ++x) {
     if (nearEdge(x, 2.0) || nearEdge(x, 4.0) || nearEdge(x, 6.0) || nearEdge(x, 6.5)) continue;
@@ -69,40 +69,40 @@ TEST_F(LevelPlotTest, PngShadesTheKeyedSpansAndNothingElse) {
       ASSERT_EQ(CountInColumn(image, x, top, bottom, TLevelPlot::kKeyedShade, 0), 0) << "x " << x;
     }
   }
-  EXPECT_GT(shadedColumns, int(plot.XOf(2.5) - plot.XOf(0)) - 10);
+  EXPECT_GT(shadedColumns, int(plot_.XOf(2.5) - plot_.XOf(0)) - 10);
 }
 
 TEST_F(LevelPlotTest, PngDrawsLevelThresholdAndTimeOutWhereTheyBelong) {
-  const QImage image = plot.Image();
-  const QRectF area = plot.PlotArea();
+  const QImage image = plot_.Image();
+  const QRectF area = plot_.PlotArea();
   // The level curve runs high in a keyed span and low outside.
-  const int inSpan = int(plot.XOf(3.0));
-  const int outside = int(plot.XOf(1.0));
-  EXPECT_GT(CountInColumn(image, inSpan, int(plot.YOf(40)) - 2, int(plot.YOf(40)) + 2, TLevelPlot::kLevelColour), 0);
-  EXPECT_EQ(CountInColumn(image, outside, int(plot.YOf(40)) - 2, int(plot.YOf(40)) + 2, TLevelPlot::kLevelColour), 0);
-  EXPECT_GT(CountInColumn(image, outside, int(plot.YOf(2)) - 2, int(plot.YOf(2)) + 2, TLevelPlot::kLevelColour), 0);
+  const int inSpan = int(plot_.XOf(3.0));
+  const int outside = int(plot_.XOf(1.0));
+  EXPECT_GT(CountInColumn(image, inSpan, int(plot_.YOf(40)) - 2, int(plot_.YOf(40)) + 2, TLevelPlot::kLevelColour), 0);
+  EXPECT_EQ(CountInColumn(image, outside, int(plot_.YOf(40)) - 2, int(plot_.YOf(40)) + 2, TLevelPlot::kLevelColour), 0);
+  EXPECT_GT(CountInColumn(image, outside, int(plot_.YOf(2)) - 2, int(plot_.YOf(2)) + 2, TLevelPlot::kLevelColour), 0);
 
   // The dashed threshold line at level 10 across the whole width.
   for (double s : {0.5, 3.0, 9.5}) {
     int onLine = 0;
-    for (int x = int(plot.XOf(s)) - 15; x <= int(plot.XOf(s)) + 15; ++x)
-      onLine += CountInColumn(image, x, int(plot.YOf(10)) - 1, int(plot.YOf(10)) + 1, TLevelPlot::kThresholdColour);
+    for (int x = int(plot_.XOf(s)) - 15; x <= int(plot_.XOf(s)) + 15; ++x)
+      onLine += CountInColumn(image, x, int(plot_.YOf(10)) - 1, int(plot_.YOf(10)) + 1, TLevelPlot::kThresholdColour);
     EXPECT_GT(onLine, 10) << "at " << s << " s";
   }
 
   // The time-out release as a line over the plot's height, and only there.
-  const int release = int(std::lround(plot.XOf(6.5)));
+  const int release = int(std::lround(plot_.XOf(6.5)));
   int marked = 0;
   for (int x = release - 1; x <= release + 1; ++x)
     marked = std::max(marked, CountInColumn(image, x, int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour));
   EXPECT_GT(marked, int(area.height() * 0.8));
-  EXPECT_EQ(CountInColumn(image, int(plot.XOf(4.0)), int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour),
+  EXPECT_EQ(CountInColumn(image, int(plot_.XOf(4.0)), int(area.top()), int(area.bottom()), TLevelPlot::kTimeOutColour),
             0);
 }
 
 TEST_F(LevelPlotTest, PngCarriesTitleLegendAndAxisLabels) {
-  const QImage image = plot.Image();
-  const QRectF area = plot.PlotArea();
+  const QImage image = plot_.Image();
+  const QRectF area = plot_.PlotArea();
   auto inkIn = [&](QRect region) {
     int ink = 0;
     for (int y = region.top(); y <= region.bottom(); ++y)
@@ -113,14 +113,14 @@ TEST_F(LevelPlotTest, PngCarriesTitleLegendAndAxisLabels) {
   EXPECT_GT(inkIn(QRect(int(area.left()), int(area.bottom()) + 6, int(area.width()), 40)), 200) << "time axis";
   EXPECT_GT(inkIn(QRect(0, int(area.top()), int(area.left()) - 6, int(area.height()))), 100) << "level axis";
   // The time axis spans the recording, the level axis the highest level with room above.
-  EXPECT_DOUBLE_EQ(plot.XOf(10.0), area.right());
-  EXPECT_GT(plot.LevelTop(), 40);
-  EXPECT_LE(plot.LevelTop(), 80);
+  EXPECT_DOUBLE_EQ(plot_.XOf(10.0), area.right());
+  EXPECT_GT(plot_.LevelTop(), 40);
+  EXPECT_LE(plot_.LevelTop(), 80);
 }
 
 TEST_F(LevelPlotTest, SvgIsWellFormedWithTheExpectedElements) {
-  const std::string path = folder / "plot.svg";
-  plot.Save(path);
+  const std::string path = folder_ / "plot.svg";
+  plot_.Save(path);
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QXmlStreamReader svg(&file);
@@ -173,7 +173,7 @@ TEST_F(LevelPlotTest, HalfAnHourKeepsEveryPeakAndAModestSvg) {
                           120);
   EXPECT_GT(peak, 0) << "a one-tick peak among 180000 ticks";
 
-  const std::string path = folder / "long.svg";
+  const std::string path = folder_ / "long.svg";
   longPlot.Save(path);
   EXPECT_LT(QFileInfo(QString::fromStdString(path)).size(), 300 * 1024);
 }
@@ -193,28 +193,29 @@ TEST_F(LevelPlotTest, EmptyTraceStillDrawsItsFrame) {
 
 TEST_F(LevelPlotTest, RefusesOtherFormatsAndUnwritablePlaces) {
   struct TCase {
-    std::string path;
-    std::string message;
+    std::string Path;
+    std::string Message;
   };
-  const std::string nowherePng = folder / "missing/plot.png";
-  const std::string nowhereSvg = folder / "missing/plot.svg";
+  const std::string nowherePng = folder_ / "missing/plot.png";
+  const std::string nowhereSvg = folder_ / "missing/plot.svg";
   const TCase cases[] = {
-      {folder / "plot.bmp", folder / "plot.bmp: a plot is written as PNG or SVG, so its name must end in .png or .svg"},
-      {folder / "plot", folder / "plot: a plot is written as PNG or SVG, so its name must end in .png or .svg"},
+      {folder_ / "plot.bmp",
+       folder_ / "plot.bmp: a plot is written as PNG or SVG, so its name must end in .png or .svg"},
+      {folder_ / "plot", folder_ / "plot: a plot is written as PNG or SVG, so its name must end in .png or .svg"},
       {nowherePng, "Cannot write " + nowherePng + ": No such file or directory"},
       {nowhereSvg, "Cannot write " + nowhereSvg + ": No such file or directory"},
   };
   for (const TCase& c : cases) {
     try {
-      plot.Save(c.path);
-      ADD_FAILURE() << "saved " << c.path;
+      plot_.Save(c.Path);
+      ADD_FAILURE() << "saved " << c.Path;
     } catch (const EReplayInput& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(std::string(error.what()), c.Message);
     }
-    EXPECT_FALSE(FileExists(c.path));
+    EXPECT_FALSE(FileExists(c.Path));
   }
-  EXPECT_NO_THROW(plot.Save(folder / "UPPER.PNG"));
-  EXPECT_TRUE(FileExists(folder / "UPPER.PNG"));
+  EXPECT_NO_THROW(plot_.Save(folder_ / "UPPER.PNG"));
+  EXPECT_TRUE(FileExists(folder_ / "UPPER.PNG"));
 }
 
 TEST(LevelPlotTitleTest, NamesTheFileAndTheSettings) {

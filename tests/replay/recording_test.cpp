@@ -22,11 +22,11 @@ constexpr double kSineRms = 0.70710678;  // of a sine with amplitude 1
 
 class RecordingTest : public testing::Test {
  protected:
-  TScratchFolder folder;
+  TScratchFolder folder_;
 };
 
 TEST_F(RecordingTest, MonoFileAtOurRateArrivesSampleForSample) {
-  const std::string path = WriteSoundFile(folder / "mono.wav", {.durationS = 2.0}, {{0.5, 1.5, 0.25}});
+  const std::string path = WriteSoundFile(folder_ / "mono.wav", {.DurationS = 2.0}, {{0.5, 1.5, 0.25}});
   TRecording recording(path);
   EXPECT_EQ(recording.Path(), path);
   EXPECT_EQ(recording.SourceRate(), 44100);
@@ -48,7 +48,7 @@ TEST_F(RecordingTest, MonoFileAtOurRateArrivesSampleForSample) {
 
 TEST_F(RecordingTest, StereoAt48kIsAveragedAndConvertedWithItsTimingKept) {
   // Tone on the left only: the mono mix carries half its amplitude.
-  const std::string path = WriteSoundFile(folder / "stereo.wav", {.rate = 48000, .channels = 2, .durationS = 3.0},
+  const std::string path = WriteSoundFile(folder_ / "stereo.wav", {.Rate = 48000, .Channels = 2, .DurationS = 3.0},
                                           {{1.0, 2.0, 0.8, 1000, 0}});
   TRecording recording(path);
   EXPECT_EQ(recording.SourceRate(), 48000);
@@ -66,7 +66,7 @@ TEST_F(RecordingTest, StereoAt48kIsAveragedAndConvertedWithItsTimingKept) {
 
 TEST_F(RecordingTest, ConvertedSamplesDoNotDependOnTheReadSize) {
   const std::string path =
-      WriteSoundFile(folder / "steady.wav", {.rate = 32000, .durationS = 1.0}, {{0.1, 0.9, 0.5, 440}});
+      WriteSoundFile(folder_ / "steady.wav", {.Rate = 32000, .DurationS = 1.0}, {{0.1, 0.9, 0.5, 440}});
   TRecording small(path);
   TRecording large(path);
   const std::vector<float> inTicks = ReadAll(small, 441);
@@ -76,24 +76,24 @@ TEST_F(RecordingTest, ConvertedSamplesDoNotDependOnTheReadSize) {
 }
 
 struct TFormatCase {
-  const char* name;
-  TSoundFileShape shape;
-  double rmsTolerance;
+  const char* Name;
+  TSoundFileShape Shape;
+  double RmsTolerance;
 };
 
 class RecordingFormatTest : public RecordingTest, public testing::WithParamInterface<TFormatCase> {};
 
 TEST_P(RecordingFormatTest, ReadsTheBurstAtItsLevel) {
   const TFormatCase& format = GetParam();
-  const std::string path = WriteSoundFile(folder / format.name, format.shape, {{0.5, 1.5, 0.5, 800}});
+  const std::string path = WriteSoundFile(folder_ / format.Name, format.Shape, {{0.5, 1.5, 0.5, 800}});
   TRecording recording(path);
-  EXPECT_EQ(recording.SourceRate(), format.shape.rate);
-  EXPECT_EQ(recording.SourceChannels(), format.shape.channels);
+  EXPECT_EQ(recording.SourceRate(), format.Shape.Rate);
+  EXPECT_EQ(recording.SourceChannels(), format.Shape.Channels);
   EXPECT_NEAR(recording.DurationSeconds(), 2.0, 0.001);
 
   const std::vector<float> samples = ReadAll(recording, 441);
   EXPECT_NEAR(double(samples.size()), 88200.0, 3.0);
-  EXPECT_NEAR(Rms(samples, 0.55, 1.45), 0.5 * kSineRms, format.rmsTolerance);
+  EXPECT_NEAR(Rms(samples, 0.55, 1.45), 0.5 * kSineRms, format.RmsTolerance);
   EXPECT_LT(Rms(samples, 0.1, 0.45), 0.005);
   EXPECT_LT(Rms(samples, 1.55, 1.9), 0.005);
 }
@@ -104,47 +104,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, RecordingFormatTest,
                                          TFormatCase{"wav16", {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 2.0}, 0.002},
                                          TFormatCase{
                                              "aiff", {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 2, 2.0}, 0.002}),
-                         [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(RecordingTest, RefusesWhatItCannotPlayInWordsNamingTheFile) {
-  const std::string missing = folder / "missing.wav";
-  const std::string text = folder / "text.wav";
+  const std::string missing = folder_ / "missing.wav";
+  const std::string text = folder_ / "text.wav";
   PutFileText(text, "This is a shopping list, not a recording.\nmilk\neggs\n");
-  const std::string empty = folder / "empty.wav";
+  const std::string empty = folder_ / "empty.wav";
   PutFileText(empty, "");
-  const std::string noFrames = WriteSoundFile(folder / "noframes.wav", {.durationS = 0});
-  const std::string tooSlow = WriteSoundFile(folder / "slow.wav", {.rate = 100, .durationS = 1});
+  const std::string noFrames = WriteSoundFile(folder_ / "noframes.wav", {.DurationS = 0});
+  const std::string tooSlow = WriteSoundFile(folder_ / "slow.wav", {.Rate = 100, .DurationS = 1});
   // Without a writer: opened the usual way, it would never return.
-  const std::string pipe = folder / "pipe.wav";
+  const std::string pipe = folder_ / "pipe.wav";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   struct TCase {
-    std::string path;
-    std::string message;
+    std::string Path;
+    std::string Message;
   };
   const TCase cases[] = {
       {missing, "Cannot read " + missing + ": No such file or directory"},
       {text, "Cannot read " + text + ": not a sound file (libsndfile: Format not recognised.)"},
       {empty, empty + " holds no audio"},
       {noFrames, noFrames + " holds no audio"},
-      {folder.Path(), "Cannot read " + folder.Path() + ": Is a directory"},
+      {folder_.Path(), "Cannot read " + folder_.Path() + ": Is a directory"},
       {tooSlow, tooSlow + ": its sample rate of 100 Hz cannot be converted to 44100 Hz"},
       {pipe, "Cannot read " + pipe + ": not a regular file (a named pipe)"},
       {"/dev/null", "Cannot read /dev/null: not a regular file"},
   };
   for (const TCase& c : cases) {
     try {
-      TRecording recording(c.path);
-      ADD_FAILURE() << c.path << " was accepted";
+      TRecording recording(c.Path);
+      ADD_FAILURE() << c.Path << " was accepted";
     } catch (const EReplayInput& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
+      EXPECT_EQ(std::string(error.what()), c.Message);
     }
   }
 }
 
 TEST_F(RecordingTest, UnreadableFileGivesTheSystemsReason) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const std::string path = WriteSoundFile(folder / "locked.wav", {});
+  const std::string path = WriteSoundFile(folder_ / "locked.wav", {});
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   EXPECT_THROW(
       {
@@ -174,7 +174,7 @@ void ClaimFrames(const std::string& path, std::uint32_t frames) {
 
 TEST_F(RecordingTest, AFileShorterThanItsHeaderClaimsReadsWhatIsThereAndTellsTheClaim) {
   // Two seconds of float samples, the second one cut off.
-  const std::string cut = WriteSoundFile(folder / "cut.wav", {.durationS = 2.0}, {{0.2, 1.8, 0.5}});
+  const std::string cut = WriteSoundFile(folder_ / "cut.wav", {.DurationS = 2.0}, {{0.2, 1.8, 0.5}});
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 44100 * sizeof(float));
   TRecording shortened(cut);
   EXPECT_EQ(shortened.SourceFrames(), 44100);
@@ -182,19 +182,19 @@ TEST_F(RecordingTest, AFileShorterThanItsHeaderClaimsReadsWhatIsThereAndTellsThe
   EXPECT_DOUBLE_EQ(shortened.ClaimedSeconds(), 2.0);
   EXPECT_EQ(ReadAll(shortened).size(), 44100u);
 
-  const std::string huge = WriteSoundFile(folder / "huge.wav", {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8});
+  const std::string huge = WriteSoundFile(folder_ / "huge.wav", {.Format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8});
   ClaimFrames(huge, 1u << 31);
   TRecording claimed(huge);
   EXPECT_EQ(claimed.SourceFrames(), 44100);
   EXPECT_EQ(claimed.ClaimedFrames(), std::int64_t(1) << 31);
   EXPECT_EQ(ReadAll(claimed).size(), 44100u);
 
-  const std::string whole = WriteSoundFile(folder / "whole.wav", {});
+  const std::string whole = WriteSoundFile(folder_ / "whole.wav", {});
   EXPECT_EQ(TRecording(whole).ClaimedFrames(), 44100);
 }
 
 TEST_F(RecordingTest, MovedRecordingReadsOnWhereItWas) {
-  const std::string path = WriteSoundFile(folder / "move.wav", {.rate = 16000}, {{0.0, 1.0, 0.5}});
+  const std::string path = WriteSoundFile(folder_ / "move.wav", {.Rate = 16000}, {{0.0, 1.0, 0.5}});
   TRecording first(path);
   float head[1000];
   ASSERT_EQ(first.Read(head, 1000), 1000u);

@@ -18,9 +18,9 @@ constexpr int kBinStep = 2;
 class RecordingInputTest : public testing::Test {
  protected:
   TRecording Recording(double durationS, const std::vector<TToneBurst>& bursts = {}) {
-    return TRecording(WriteSoundFile(folder / "input.wav", {.durationS = durationS}, bursts));
+    return TRecording(WriteSoundFile(folder_ / "input.wav", {.DurationS = durationS}, bursts));
   }
-  TScratchFolder folder;
+  TScratchFolder folder_;
 };
 
 using TState = TAudioSource::TState;
@@ -64,9 +64,9 @@ TEST_F(RecordingInputTest, TheCoreHearsTheRecordingStepByStep) {
 
 struct THandlerLog {
   static void Take(const float*, std::size_t count, void* self) {
-    static_cast<THandlerLog*>(self)->blocks.push_back(count);
+    static_cast<THandlerLog*>(self)->Blocks.push_back(count);
   }
-  std::vector<std::size_t> blocks;
+  std::vector<std::size_t> Blocks;
 };
 
 TEST_F(RecordingInputTest, LastBlockIsShortAndTheNextFindsTheEnd) {
@@ -81,7 +81,7 @@ TEST_F(RecordingInputTest, LastBlockIsShortAndTheNextFindsTheEnd) {
   EXPECT_EQ(input.State(), TState::kRunning);
   EXPECT_EQ(input.DeliverBlock(441), 0u);
   EXPECT_EQ(input.State(), TState::kEnded);
-  EXPECT_EQ(log.blocks, (std::vector<std::size_t>{441, 441, 118}));
+  EXPECT_EQ(log.Blocks, (std::vector<std::size_t>{441, 441, 118}));
   // A finished recording does not start again.
   EXPECT_FALSE(input.Start(&THandlerLog::Take, &log));
 }
@@ -112,7 +112,7 @@ TEST_F(RecordingInputTest, DeliversOnlyWhileStarted) {
   input.Close();
   EXPECT_EQ(input.State(), TState::kStopped);
   EXPECT_EQ(input.DeliverBlock(441), 0u);
-  EXPECT_EQ(log.blocks.size(), 2u);
+  EXPECT_EQ(log.Blocks.size(), 2u);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TTickTrace KeyedInTheMiddle() {
 TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
   TScratchFolder folder;
   const TReplayOptions options{
-      .recording = "speech.wav", .csvPath = folder / "ticks.csv", .plotPath = folder / "plot.png"};
+      .Recording = "speech.wav", .CsvPath = folder / "ticks.csv", .PlotPath = folder / "plot.png"};
   std::ostringstream out;
   WriteReplayResults(KeyedInTheMiddle(), options, {10, 1000, 0}, out);
   // With no lead, a radio that takes the default 150 ms to switch loses that much of the span.
@@ -35,7 +35,7 @@ TEST(ReplayResultsTest, ReportsAndWritesWhatWasAskedFor) {
 TEST(ReplayResultsTest, WithoutOutputFilesOnlyTheReportAppears) {
   TScratchFolder folder;
   std::ostringstream out;
-  WriteReplayResults(KeyedInTheMiddle(), {.recording = folder / "r.wav"}, {}, out);
+  WriteReplayResults(KeyedInTheMiddle(), {.Recording = folder / "r.wav"}, {}, out);
   EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
   EXPECT_FALSE(FileExists(folder / "r.wav"));
 }
@@ -43,7 +43,7 @@ TEST(ReplayResultsTest, WithoutOutputFilesOnlyTheReportAppears) {
 TEST(ReplayResultsTest, AnUnwritablePlotComesAfterTheReport) {
   TScratchFolder folder;
   std::ostringstream out;
-  const TReplayOptions options{.recording = "r.wav", .plotPath = folder / "gone/plot.svg"};
+  const TReplayOptions options{.Recording = "r.wav", .PlotPath = folder / "gone/plot.svg"};
   EXPECT_THROW(WriteReplayResults(KeyedInTheMiddle(), options, {}, out), EReplayInput);
   EXPECT_NE(out.str().find("1 keyed span"), std::string::npos);
 }
@@ -51,8 +51,8 @@ TEST(ReplayResultsTest, AnUnwritablePlotComesAfterTheReport) {
 TEST(ReplayResultsTest, ARecordingShorterThanItsHeaderIsSaidInOneLine) {
   const TTickTrace threeSeconds = KeyedInTheMiddle();  // ticks up to 3.000 s
   const struct {
-    double claimedS;
-    std::string warning;
+    double ClaimedS;
+    std::string Warning;
   } cases[] = {
       {3.0, ""},
       {2.995, ""},
@@ -61,7 +61,7 @@ TEST(ReplayResultsTest, ARecordingShorterThanItsHeaderIsSaidInOneLine) {
       {48695.774, "r.wav ends after 3.000 s, though its header claims 48695.774 s: the spans are of what was read"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ShortRecordingWarning("r.wav", c.claimedS, threeSeconds), c.warning) << c.claimedS;
+    EXPECT_EQ(ShortRecordingWarning("r.wav", c.ClaimedS, threeSeconds), c.Warning) << c.ClaimedS;
   EXPECT_NE(ShortRecordingWarning("r.wav", 1.0, TTickTrace()), "") << "nothing read at all";
 }
 

@@ -24,9 +24,9 @@ TTickTrace Trace(const std::string& steps) {
 
 TEST(SpeechLoss, OneLinePerSpanByTheFormula) {
   struct Case {
-    std::string steps;
-    TLeadSettings lead;
-    std::vector<std::string> lines;
+    std::string Steps;
+    TLeadSettings Lead;
+    std::vector<std::string> Lines;
   };
   // Keyed 3 steps after the onset, then, right after the release, 1 step after it.
   const std::string twoSpans = "....oooKk.oKk..";
@@ -45,12 +45,12 @@ TEST(SpeechLoss, OneLinePerSpanByTheFormula) {
       {"........K", {0, 150}, {}},  // keyed only at the last step: no span
   };
   for (const Case& c : cases) {
-    const TTickTrace trace = Trace(c.steps);
-    const std::vector<TSpeechLoss> losses = SpeechLosses(trace, c.lead);
-    ASSERT_EQ(losses.size(), trace.KeyedSpans().size()) << c.steps;
+    const TTickTrace trace = Trace(c.Steps);
+    const std::vector<TSpeechLoss> losses = SpeechLosses(trace, c.Lead);
+    ASSERT_EQ(losses.size(), trace.KeyedSpans().size()) << c.Steps;
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < losses.size(); ++i) lines.push_back(SpeechLossLine(i + 1, losses[i]));
-    EXPECT_EQ(lines, c.lines) << c.steps << " lead " << c.lead.leadMs;
+    EXPECT_EQ(lines, c.Lines) << c.Steps << " lead " << c.Lead.LeadMs;
   }
 }
 

@@ -27,9 +27,9 @@ std::vector<std::string> Lines(const TTickTrace& trace) {
 }
 
 struct TSpanCase {
-  const char* what;
-  std::string ticks;
-  std::vector<std::string> lines;
+  const char* What;
+  std::string Ticks;
+  std::vector<std::string> Lines;
 };
 
 TEST(TickTraceTest, KeyedSpansAndSummary) {
@@ -59,7 +59,7 @@ TEST(TickTraceTest, KeyedSpansAndSummary) {
        "KK.T.",
        {"keyed 0.010 s to 0.030 s (0.020 s)", "1 keyed span, 0.020 s keyed of 0.050 s (40.0 %)"}},
   };
-  for (const TSpanCase& c : cases) EXPECT_EQ(Lines(TraceOf(c.ticks)), c.lines) << c.what;
+  for (const TSpanCase& c : cases) EXPECT_EQ(Lines(TraceOf(c.Ticks)), c.Lines) << c.What;
 }
 
 TEST(TickTraceTest, LongRecordingTimesStayExactToTheMillisecond) {

@@ -14,9 +14,9 @@ using Params = std::vector<std::string>;
 // the "-F" rule.
 TEST(CommandLine, ModesAndTheirValues) {
   struct Case {
-    Params params;
-    TMode mode;
-    Params left;
+    Params Args;
+    TMode Mode;
+    ::Params Left;
   };
   const Case cases[] = {
       {{}, TMode::kWindow, {}},
@@ -32,9 +32,9 @@ TEST(CommandLine, ModesAndTheirValues) {
       {{"/F", "x.ini"}, TMode::kWindow, {"/F", "x.ini"}},  // not an option of ours: the -F rule decides
   };
   for (const Case& c : cases) {
-    const TCommandLine line = ParseCommandLine(c.params);
-    EXPECT_EQ(line.Mode, c.mode) << testing::PrintToString(c.params);
-    EXPECT_EQ(line.Params, c.left) << testing::PrintToString(c.params);
+    const TCommandLine line = ParseCommandLine(c.Args);
+    EXPECT_EQ(line.Mode, c.Mode) << testing::PrintToString(c.Args);
+    EXPECT_EQ(line.Params, c.Left) << testing::PrintToString(c.Args);
   }
 }
 
@@ -43,14 +43,14 @@ TEST(CommandLine, ReplayTakesItsFileAndValues) {
       {"--gain", "12", "--replay", "speech.wav", "-F", "r.ini", "--delay", "0", "--csv", "t.csv", "--plot", "p.svg"});
   EXPECT_EQ(line.Mode, TMode::kReplay);
   EXPECT_EQ(line.ReplayFile, "speech.wav");
-  EXPECT_EQ(line.Gain, 12);
+  EXPECT_EQ(line.Threshold, 12);
   EXPECT_EQ(line.Delay, 0);
   EXPECT_EQ(line.CsvFile, "t.csv");
   EXPECT_EQ(line.PlotFile, "p.svg");
   EXPECT_EQ(line.Params, (Params{"-F", "r.ini"}));
 
   const TCommandLine bare = ParseCommandLine({"--replay", "x.flac"});
-  EXPECT_FALSE(bare.Gain.has_value());
+  EXPECT_FALSE(bare.Threshold.has_value());
   EXPECT_FALSE(bare.Delay.has_value());
 }
 
@@ -63,8 +63,8 @@ TEST(CommandLine, TestPttSecondsAreOneToTen) {
 
 TEST(CommandLine, RefusedWithAReason) {
   struct Case {
-    Params params;
-    const char* reason;  // a part of the message
+    Params Args;
+    const char* Reason;  // a part of the message
   };
   const Case cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
@@ -84,10 +84,10 @@ TEST(CommandLine, RefusedWithAReason) {
   };
   for (const Case& c : cases) {
     try {
-      ParseCommandLine(c.params);
-      ADD_FAILURE() << "accepted " << testing::PrintToString(c.params);
+      ParseCommandLine(c.Args);
+      ADD_FAILURE() << "accepted " << testing::PrintToString(c.Args);
     } catch (const ECommandLine& error) {
-      EXPECT_NE(error.Message.find(c.reason), std::string::npos) << error.Message;
+      EXPECT_NE(error.Message.find(c.Reason), std::string::npos) << error.Message;
     }
   }
 }

@@ -20,32 +20,32 @@ struct TStartValues {
   std::string ComPort;
   int BaudRate;
   bool Trace;
-  int Gain;
+  int Threshold;
   int Delay;
   bool operator==(const TStartValues&) const = default;
 };
 
-void PrintTo(const TStartValues& Values, std::ostream* Out) {
-  *Out << "{" << Values.ComPort << ", " << Values.BaudRate << ", " << Values.Trace << ", " << Values.Gain << ", "
-       << Values.Delay << "}";
+void PrintTo(const TStartValues& values, std::ostream* out) {
+  *out << "{" << values.ComPort << ", " << values.BaudRate << ", " << values.Trace << ", " << values.Threshold << ", "
+       << values.Delay << "}";
 }
 
 // The reads in the order the start-up makes them.
-TStartValues ReadAtStartUp(const std::string& Path) {
-  TConfigReader Reader(Path);
+TStartValues ReadAtStartUp(const std::string& path) {
+  TConfigReader Reader(path);
   TStartValues Values;
   Values.ComPort = Reader.ReadComPort();
   Values.BaudRate = Reader.ReadBaudRate();
   Values.Trace = Reader.ReadTrace();
-  Values.Gain = Reader.ReadGain();
+  Values.Threshold = Reader.ReadThreshold();
   Values.Delay = Reader.ReadDelay();
   return Values;
 }
 
 // What the window does between the reads and WriteINI: the track bars clamp.
-TSavedSettings AsTheWindowKeepsThem(const TStartValues& Read) {
-  return {Read.ComPort, PortRateFromConfig(Read.BaudRate), Read.Trace, std::clamp(Read.Gain, 0, 100),
-          std::clamp(Read.Delay, 0, 100)};
+TSavedSettings AsTheWindowKeepsThem(const TStartValues& read) {
+  return {read.ComPort, PortRateFromConfig(read.BaudRate), read.Trace, std::clamp(read.Threshold, 0, 100),
+          std::clamp(read.Delay, 0, 100)};
 }
 
 struct TStartCase {
@@ -143,9 +143,9 @@ TEST(ConfigReadAndWrite, WritesTheFiveKeysInOrderAndKeepsEverythingElse) {
 // any other keeps the mode it had.
 TEST(ConfigReadAndWrite, AFileWithAWebTokenIsSavedForItsOwnerOnly) {
   struct Case {
-    const char* web;
-    mode_t before;
-    mode_t after;
+    const char* Web;
+    mode_t Before;
+    mode_t After;
   };
   const Case Cases[] = {
       {"[WEB]\nLISTEN=0.0.0.0:8073\nTOKEN=0123456789abcdef\n", 0644, 0600},
@@ -157,14 +157,14 @@ TEST(ConfigReadAndWrite, AFileWithAWebTokenIsSavedForItsOwnerOnly) {
   for (const Case& C : Cases) {
     TScratchFolder Folder;
     const std::string Path = Folder / "TALMO.INI";
-    PutFileText(Path, std::string("[SETTINGS]\nGAIN=3\n") + C.web);
-    ASSERT_EQ(::chmod(Path.c_str(), C.before), 0);
+    PutFileText(Path, std::string("[SETTINGS]\nGAIN=3\n") + C.Web);
+    ASSERT_EQ(::chmod(Path.c_str(), C.Before), 0);
     WriteSettings(Path, {"COM1", TBaudRate::br9600, true, 40, 50});
     struct stat Info {};
     ASSERT_EQ(::stat(Path.c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 07777, C.after) << C.web;
+    EXPECT_EQ(Info.st_mode & 07777, C.After) << C.Web;
     EXPECT_NE(FileText(Path).find("GAIN=40"), std::string::npos);
-    EXPECT_EQ(FileText(Path).find(C.web) != std::string::npos, true) << "the [WEB] section was kept";
+    EXPECT_EQ(FileText(Path).find(C.Web) != std::string::npos, true) << "the [WEB] section was kept";
   }
 }
 
@@ -211,9 +211,9 @@ TEST(ConfigReadAndWrite, WritesTheFiveKeysAndTheOtherSectionsInOneReplace) {
 }
 
 // Names in Folder made by the writer for TALMO.INI while it was at work.
-int TemporaryFilesIn(const TScratchFolder& Folder) {
+int TemporaryFilesIn(const TScratchFolder& folder) {
   int Count = 0;
-  for (const auto& Entry : std::filesystem::directory_iterator(Folder.Path()))
+  for (const auto& Entry : std::filesystem::directory_iterator(folder.Path()))
     if (Entry.path().filename().string().starts_with("TALMO.INI.tmp")) ++Count;
   return Count;
 }

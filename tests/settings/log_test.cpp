@@ -19,11 +19,11 @@ namespace {
 // The stamp's shape under the C locale, '9' standing for any digit.
 constexpr std::string_view kStampShape = "99/99/9999 99:99:99 ";
 
-bool HasStampShape(std::string_view Line) {
-  if (Line.size() < kStampShape.size()) return false;
+bool HasStampShape(std::string_view line) {
+  if (line.size() < kStampShape.size()) return false;
   for (std::size_t I = 0; I < kStampShape.size(); ++I) {
-    const bool Digit = Line[I] >= '0' && Line[I] <= '9';
-    if (kStampShape[I] == '9' ? !Digit : Line[I] != kStampShape[I]) return false;
+    const bool Digit = line[I] >= '0' && line[I] <= '9';
+    if (kStampShape[I] == '9' ? !Digit : line[I] != kStampShape[I]) return false;
   }
   return true;
 }
@@ -32,15 +32,15 @@ class LogTest : public testing::Test {
  protected:
   void SetUp() override {
     std::setlocale(LC_ALL, "C");
-    Log.FileName = Folder / "TALMO.Log";
-    Log.Level = 1;
+    log_.FileName = folder_ / "TALMO.Log";
+    log_.Level = 1;
   }
 
   // The file's lines with the time stamps checked and removed.
-  std::vector<std::string> Texts() const { return Texts(Log.FileName); }
-  static std::vector<std::string> Texts(const std::string& Path) {
+  std::vector<std::string> Texts() const { return Texts(log_.FileName); }
+  static std::vector<std::string> Texts(const std::string& path) {
     std::vector<std::string> Result;
-    std::istringstream In(FileText(Path));
+    std::istringstream In(FileText(path));
     for (std::string Raw; std::getline(In, Raw);) {
       if (!HasStampShape(Raw) || Raw.back() != '\r') {
         ADD_FAILURE() << "badly shaped line: " << Raw;
@@ -51,8 +51,8 @@ class LogTest : public testing::Test {
     return Result;
   }
 
-  TScratchFolder Folder;
-  TLog Log;
+  TScratchFolder folder_;
+  TLog log_;
 };
 
 using Lines = std::vector<std::string>;
@@ -63,41 +63,41 @@ TEST_F(LogTest, StartsOffAndWritesNothingBeforeBeingEnabled) {
   EXPECT_EQ(Fresh.Level, 0u);
   EXPECT_TRUE(Fresh.FileName.empty());
 
-  Log.Write(1, "early");
-  EXPECT_FALSE(FileExists(Log.FileName));
+  log_.Write(1, "early");
+  EXPECT_FALSE(FileExists(log_.FileName));
 }
 
 TEST_F(LogTest, EnableEmptiesAnOldLogAndDisableKeepsIt) {
-  PutFileText(Log.FileName, "old run\r\n");
-  Log.SetEnabled(true);
-  EXPECT_TRUE(Log.Enabled());
-  EXPECT_EQ(FileText(Log.FileName), "");
+  PutFileText(log_.FileName, "old run\r\n");
+  log_.SetEnabled(true);
+  EXPECT_TRUE(log_.Enabled());
+  EXPECT_EQ(FileText(log_.FileName), "");
 
-  Log.Write(1, "-------");
-  Log.SetEnabled(true);
-  EXPECT_EQ(FileText(Log.FileName), "") << "a second enable empties it again";
+  log_.Write(1, "-------");
+  log_.SetEnabled(true);
+  EXPECT_EQ(FileText(log_.FileName), "") << "a second enable empties it again";
 
-  Log.Write(1, "kept");
-  Log.SetEnabled(false);
-  EXPECT_FALSE(Log.Enabled());
-  Log.Write(1, "after disable");
+  log_.Write(1, "kept");
+  log_.SetEnabled(false);
+  EXPECT_FALSE(log_.Enabled());
+  log_.Write(1, "after disable");
   EXPECT_EQ(Texts(), Lines{"kept"});
 }
 
 TEST_F(LogTest, WritesOnlyLevelsUpToLevel) {
-  Log.SetEnabled(true);
-  Log.Write(0, "zero");
-  Log.Write(1, "one");
-  Log.Write(2, "two");
-  Log.Write(255, "max");
-  Log.Level = 0;
-  Log.Write(1, "one at level 0");
-  Log.Write(0, "zero at level 0");
+  log_.SetEnabled(true);
+  log_.Write(0, "zero");
+  log_.Write(1, "one");
+  log_.Write(2, "two");
+  log_.Write(255, "max");
+  log_.Level = 0;
+  log_.Write(1, "one at level 0");
+  log_.Write(0, "zero at level 0");
   EXPECT_EQ(Texts(), (Lines{"zero", "one", "zero at level 0"}));
 }
 
 TEST_F(LogTest, StaysOffWhenTheFileCannotBeCreated) {
-  for (const std::string& Path : {Folder / "missing/TALMO.Log", Folder.Path(), std::string()}) {
+  for (const std::string& Path : {folder_ / "missing/TALMO.Log", folder_.Path(), std::string()}) {
     SCOPED_TRACE(Path);
     TLog Broken;
     Broken.FileName = Path;
@@ -106,35 +106,35 @@ TEST_F(LogTest, StaysOffWhenTheFileCannotBeCreated) {
     EXPECT_FALSE(Broken.Enabled());
     Broken.Write(1, "nothing");
   }
-  EXPECT_FALSE(FileExists(Folder / "missing"));
+  EXPECT_FALSE(FileExists(folder_ / "missing"));
 }
 
 TEST_F(LogTest, RecreatesALogDeletedBetweenTwoLines) {
-  Log.SetEnabled(true);
-  Log.Write(1, "first");
-  std::filesystem::remove(Log.FileName);
-  Log.Write(1, "second");
-  Log.Write(1, "third");
+  log_.SetEnabled(true);
+  log_.Write(1, "first");
+  std::filesystem::remove(log_.FileName);
+  log_.Write(1, "second");
+  log_.Write(1, "third");
   EXPECT_EQ(Texts(), (Lines{"second", "third"}));
 }
 
 TEST_F(LogTest, LosesALineSilentlyAndTriesAgainWithTheNext) {
-  Log.SetEnabled(true);
-  std::filesystem::create_directory(Log.FileName + ".folder");
-  const std::string Real = Log.FileName;
-  Log.FileName = Real + ".folder";  // can be opened neither way
-  Log.Write(1, "lost");
-  EXPECT_TRUE(Log.Enabled());
-  Log.FileName = Real;
-  Log.Write(1, "next");
+  log_.SetEnabled(true);
+  std::filesystem::create_directory(log_.FileName + ".folder");
+  const std::string Real = log_.FileName;
+  log_.FileName = Real + ".folder";  // can be opened neither way
+  log_.Write(1, "lost");
+  EXPECT_TRUE(log_.Enabled());
+  log_.FileName = Real;
+  log_.Write(1, "next");
   EXPECT_EQ(Texts(), Lines{"next"});
 }
 
 TEST_F(LogTest, LineIsStampSpaceTextAndCrLfEvenForEmptyText) {
-  Log.SetEnabled(true);
-  Log.Write(1, "");
-  Log.Write(1, "-------");
-  const std::string Text = FileText(Log.FileName);
+  log_.SetEnabled(true);
+  log_.Write(1, "");
+  log_.Write(1, "-------");
+  const std::string Text = FileText(log_.FileName);
   const std::size_t Stamp = kStampShape.size();
   ASSERT_EQ(Text.size(), Stamp + 2 + Stamp + 9) << Text;
   EXPECT_TRUE(HasStampShape(Text)) << Text;
@@ -144,8 +144,8 @@ TEST_F(LogTest, LineIsStampSpaceTextAndCrLfEvenForEmptyText) {
 }
 
 TEST_F(LogTest, ParameterBlockOfAStartWithoutFile) {
-  Log.SetEnabled(true);
-  WriteParameterBlock(Log, {"/home/op/TALMO.INI", true, "COM1", 4800, 10, 50});
+  log_.SetEnabled(true);
+  WriteParameterBlock(log_, {"/home/op/TALMO.INI", true, "COM1", 4800, 10, 50});
   EXPECT_EQ(Texts(), (Lines{"--------------Parameters ----------------", "Configuration File /home/op/TALMO.INI",
                             "LOGGING=TRUE", "PORTNRO=COM1", "COMBAUD=4800", "GAIN=10", "DELAY=50",
                             "-----------------------------------------"}));
@@ -154,18 +154,18 @@ TEST_F(LogTest, ParameterBlockOfAStartWithoutFile) {
 }
 
 TEST_F(LogTest, AtItsLimitTheLogMovesAsideAndAFreshOneStartsWithTheParameterBlock) {
-  Log.LimitBytes = 600;
-  Log.SetEnabled(true);
-  const std::string Previous = Log.FileName + ".1";
+  log_.LimitBytes = 600;
+  log_.SetEnabled(true);
+  const std::string Previous = log_.FileName + ".1";
   PutFileText(Previous, "an older generation\r\n");
-  WriteParameterBlock(Log, {"/home/op/TALMO.INI", true, "COM1", 4800, 10, 50});
+  WriteParameterBlock(log_, {"/home/op/TALMO.INI", true, "COM1", 4800, 10, 50});
   const Lines Block = Texts();
   ASSERT_EQ(Block.size(), 8u);
   std::size_t LastBeforeMove = 0;
   for (std::size_t Tick = 1; Tick <= 12; ++Tick) {
     // The first line that finds the file at its limit starts the next one.
-    if (LastBeforeMove == 0 && std::filesystem::file_size(Log.FileName) >= Log.LimitBytes) LastBeforeMove = Tick - 1;
-    Log.Write(1, "tick " + std::to_string(Tick));
+    if (LastBeforeMove == 0 && std::filesystem::file_size(log_.FileName) >= log_.LimitBytes) LastBeforeMove = Tick - 1;
+    log_.Write(1, "tick " + std::to_string(Tick));
   }
   ASSERT_GT(LastBeforeMove, 1u);
   ASSERT_LT(LastBeforeMove, 12u) << "the log never reached its limit";
@@ -176,7 +176,7 @@ TEST_F(LogTest, AtItsLimitTheLogMovesAsideAndAFreshOneStartsWithTheParameterBloc
   for (std::size_t Tick = LastBeforeMove + 1; Tick <= 12; ++Tick) Fresh.push_back("tick " + std::to_string(Tick));
   EXPECT_EQ(Texts(Previous), Moved) << "one generation is kept, the older one goes";
   EXPECT_EQ(Texts(), Fresh);
-  EXPECT_GE(std::filesystem::file_size(Previous), Log.LimitBytes);
+  EXPECT_GE(std::filesystem::file_size(Previous), log_.LimitBytes);
 }
 
 TEST(LogLimit, TenMegabytesUnlessATestSetsAnotherInTheEnvironment) {

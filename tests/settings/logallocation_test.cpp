@@ -13,13 +13,13 @@ namespace {
 std::atomic<long> Allocations{0};
 }  // namespace
 
-void* operator new(std::size_t Size) {
+void* operator new(std::size_t size) {
   ++Allocations;
-  if (void* Memory = std::malloc(Size == 0 ? 1 : Size)) return Memory;
+  if (void* Memory = std::malloc(size == 0 ? 1 : size)) return Memory;
   throw std::bad_alloc();
 }
-void operator delete(void* Memory) noexcept { std::free(Memory); }
-void operator delete(void* Memory, std::size_t) noexcept { std::free(Memory); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 

@@ -25,12 +25,12 @@ struct TSourceCase {
   std::string Reason;  // empty: readable
 };
 
-void Make(const std::string& Path, TPut What) {
-  switch (What) {
+void Make(const std::string& path, TPut what) {
+  switch (what) {
     case TPut::kNothing: break;
-    case TPut::kFile: PutFileText(Path, "[SETTINGS]\r\nGAIN=20\r\n"); break;
-    case TPut::kFolder: std::filesystem::create_directories(Path); break;
-    case TPut::kFifo: ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0); break;
+    case TPut::kFile: PutFileText(path, "[SETTINGS]\r\nGAIN=20\r\n"); break;
+    case TPut::kFolder: std::filesystem::create_directories(path); break;
+    case TPut::kFifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(SettingsSource, AFileTheUserMayNotReadIsSaid) {
     if (Problem != Expected) std::fprintf(stderr, "the child saw: %s\n", Problem.c_str());
     _exit(Problem == Expected ? 0 : 1);
   });
-  EXPECT_TRUE(End.exited && End.status == 0) << End.Describe();
+  EXPECT_TRUE(End.Exited && End.Status == 0) << End.Describe();
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace {
 
 TEST(WebSettings, ListenAddresses) {
   struct Case {
-    const char* text;
-    bool valid;
-    const char* host;
-    int port;
-    bool loopback;
+    const char* Text;
+    bool Valid;
+    const char* Host;
+    int Port;
+    bool Loopback;
   };
   const Case cases[] = {
       {"127.0.0.1:8073", true, "127.0.0.1", 8073, true},
@@ -39,12 +39,12 @@ TEST(WebSettings, ListenAddresses) {
       {"300.0.0.1:8073", false, "", 0, false},
   };
   for (const Case& c : cases) {
-    const std::optional<TListenAddress> address = ParseListenAddress(c.text);
-    ASSERT_EQ(address.has_value(), c.valid) << c.text;
+    const std::optional<TListenAddress> address = ParseListenAddress(c.Text);
+    ASSERT_EQ(address.has_value(), c.Valid) << c.Text;
     if (!address) continue;
-    EXPECT_EQ(address->Host, c.host) << c.text;
-    EXPECT_EQ(address->Port, c.port) << c.text;
-    EXPECT_EQ(address->Loopback, c.loopback) << c.text;
+    EXPECT_EQ(address->Host, c.Host) << c.Text;
+    EXPECT_EQ(address->Port, c.Port) << c.Text;
+    EXPECT_EQ(address->Loopback, c.Loopback) << c.Text;
   }
 }
 
@@ -52,8 +52,8 @@ TEST(WebSettings, ListenAddresses) {
 TEST(WebSettings, RefusedWithAReason) {
   const std::string token16 = "0123456789abcdef";
   struct Case {
-    TWebSettings settings;
-    const char* reason;  // empty: may start
+    TWebSettings Settings;
+    const char* Reason;  // empty: may start
   };
   const Case cases[] = {
       {{"127.0.0.1:8073", ""}, ""},
@@ -68,11 +68,11 @@ TEST(WebSettings, RefusedWithAReason) {
       {{"everywhere", token16}, "no address to listen on"},
   };
   for (const Case& c : cases) {
-    const std::string refusal = WebRefusal(c.settings);
-    if (*c.reason == '\0') {
-      EXPECT_EQ(refusal, "") << c.settings.Listen;
+    const std::string refusal = WebRefusal(c.Settings);
+    if (*c.Reason == '\0') {
+      EXPECT_EQ(refusal, "") << c.Settings.Listen;
     } else {
-      EXPECT_NE(refusal.find(c.reason), std::string::npos) << c.settings.Listen << ": " << refusal;
+      EXPECT_NE(refusal.find(c.Reason), std::string::npos) << c.Settings.Listen << ": " << refusal;
       EXPECT_EQ(refusal.rfind("Web server not started: ", 0), 0u) << refusal;
     }
   }

@@ -20,13 +20,13 @@ const TFFTBlock kLoud = TVoxRig::Tone(9, 1.0f);
 const TFFTBlock kQuiet{};
 
 struct ViewCase {
-  const char* name;
-  std::function<void(TVoxRig&, TRecordingOutput&)> setUp;
-  TKeyingView view;
-  const char* tip;
+  const char* Name;
+  std::function<void(TVoxRig&, TRecordingOutput&)> SetUp;
+  TKeyingView View;
+  const char* Tip;
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.Name; }
 
 class KeyingViews : public testing::TestWithParam<ViewCase> {};
 
@@ -36,10 +36,10 @@ TEST_P(KeyingViews, TheStationsStateHasItsWordsAndItsLampHintStartsWithThem) {
   TVoxRig rig(&output);
   TKeyingView told = TKeyingView::kReleased;
   rig.Panel.OnView = [&](TKeyingView view) { told = view; };
-  c.setUp(rig, output);
-  EXPECT_EQ(KeyingViewOf(rig.Station), c.view);
-  EXPECT_EQ(told, c.view) << "the tray is told";
-  EXPECT_EQ(TrayTip(c.view), c.tip);
+  c.SetUp(rig, output);
+  EXPECT_EQ(KeyingViewOf(rig.Station), c.View);
+  EXPECT_EQ(told, c.View) << "the tray is told";
+  EXPECT_EQ(TrayTip(c.View), c.Tip);
   // One order of lines: state, output, audio and lead, time-out, today's time on the air.
   const QStringList lines = rig.LED.toolTip().split('\n');
   ASSERT_EQ(lines.size(), 5) << rig.LED.toolTip().toStdString();
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                              TKeyingView::kKeyed, "TALMO \u2014 keyed"},
                     ViewCase{"NotAvailable",
                              [](TVoxRig& rig, TRecordingOutput& output) {
-                               output.failing = true;
+                               output.Failing = true;
                                rig.Ticks(10, kLoud);
                              },
                              TKeyingView::kUnavailable, "TALMO \u2014 keying output not available"},
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                rig.Ticks(10, kLoud);
                              },
                              TKeyingView::kInhibited, "TALMO \u2014 inhibited"}),
-    [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.Name); });
 
 TEST(KeyingViews, EveryStateHasATrayPictureOfItsOwn) {
   QPixmap base(TTrayPictures::kSize, TTrayPictures::kSize);
@@ -117,21 +117,21 @@ TEST(KeyingViews, TheLampLooksDifferForWarningNotAvailableAndInhibited) {
 }
 
 struct TestPttCase {
-  const char* name;
-  bool failing;
-  const char* words;
+  const char* Name;
+  bool Failing;
+  const char* Words;
 };
 
 TEST(KeyingViews, TestPttSaysWhatTheOutputDid) {
   for (const TestPttCase& c : {TestPttCase{"keys", false, "Keyed: DTR=1 RTS=1"},
                                TestPttCase{"refuses", true, "Not keyed: line change refused"}}) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TRecordingOutput output;
-    output.failing = c.failing;
+    output.Failing = c.Failing;
     TVoxRig rig(&output);
     rig.Station.Keying().Hold(true);
     rig.Ticks(1, kQuiet);
-    EXPECT_EQ(TestPttWords(rig.Station), c.words);
+    EXPECT_EQ(TestPttWords(rig.Station), c.Words);
     rig.Station.Keying().Hold(false);
   }
 }

@@ -13,7 +13,7 @@ namespace {
 TEST(MenuKeys, MenuKeyAndShiftF10OpenThePopupMenu) {
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
-  TTalmoForm& form = *rig.form;
+  TTalmoForm& form = *rig.Form;
   form.show();
   form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));

@@ -7,18 +7,18 @@
 namespace {
 
 struct ReasonCase {
-  const char* name;
-  int errorCode;
-  const char* secondLine;
+  const char* Name;
+  int ErrorCode;
+  const char* SecondLine;
 };
 
-void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.Name; }
 
 class PortUnavailable : public testing::TestWithParam<ReasonCase> {};
 
 TEST_P(PortUnavailable, KeepsTheFirstLineAndSaysWhyAndWhatToDoOnTheSecond) {
   const ReasonCase& c = GetParam();
-  EXPECT_EQ(PortUnavailableText(c.errorCode), std::string("Defined COM Port not available\n") + c.secondLine);
+  EXPECT_EQ(PortUnavailableText(c.ErrorCode), std::string("Defined COM Port not available\n") + c.SecondLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -34,6 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "In use by another program. Close that program, or choose another port in PTT Settings."},
         ReasonCase{"OtherErrorInTheSystemsWords", EIO, "Input/output error. Choose the port in PTT Settings."},
         ReasonCase{"NoErrorNumber", 0, "Choose the port in PTT Settings."}),
-    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.Name; });
 
 }  // namespace

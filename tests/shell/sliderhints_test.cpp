@@ -25,32 +25,32 @@ TEST(SliderHints, ZeroDbfsIsTheLevelOfAFullScaleSine) {
   EXPECT_EQ(LevelDbfs(TickLevel(block, 2)), -6);
 }
 
-struct GainCase {
-  const char* name;
-  int threshold;
-  int display;
-  const char* text;
+struct ThresholdCase {
+  const char* Name;
+  int Threshold;
+  int Display;
+  const char* Text;
 };
 
-void PrintTo(const GainCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.Name; }
 
-class GainHintText : public testing::TestWithParam<GainCase> {};
+class ThresholdHintText : public testing::TestWithParam<ThresholdCase> {};
 
-TEST_P(GainHintText, SaysTheThresholdAndTheLevelWithItsDbfs) {
-  const GainCase& c = GetParam();
-  EXPECT_EQ(GainHint(c.threshold, c.display, 100), c.text);
+TEST_P(ThresholdHintText, SaysTheThresholdAndTheLevelWithItsDbfs) {
+  const ThresholdCase& c = GetParam();
+  EXPECT_EQ(ThresholdHint(c.Threshold, c.Display, 100), c.Text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, GainHintText,
-    testing::Values(GainCase{"BelowThreshold", 10, 7, "Threshold 10 \u2014 level now 7 (\u221215 dBFS)"},
-                    GainCase{"AtAFullScaleSine", 10, 39, "Threshold 10 \u2014 level now 39 (0 dBFS)"},
-                    GainCase{"AboveAFullScaleSine", 30, 60, "Threshold 30 \u2014 level now 60 (+4 dBFS)"},
-                    GainCase{"Silence", 0, 0, "Threshold 0 \u2014 level now 0 (below \u221232 dBFS)"},
-                    GainCase{"SmallestLevel", 10, 1, "Threshold 10 \u2014 level now 1 (\u221232 dBFS)"},
-                    GainCase{"DisplayClampedAt100", 100, 100,
-                             "Threshold 100 \u2014 level now 100 or more (+8 dBFS or more)"}),
-    [](const testing::TestParamInfo<GainCase>& info) { return info.param.name; });
+    Table, ThresholdHintText,
+    testing::Values(ThresholdCase{"BelowThreshold", 10, 7, "Threshold 10 \u2014 level now 7 (\u221215 dBFS)"},
+                    ThresholdCase{"AtAFullScaleSine", 10, 39, "Threshold 10 \u2014 level now 39 (0 dBFS)"},
+                    ThresholdCase{"AboveAFullScaleSine", 30, 60, "Threshold 30 \u2014 level now 60 (+4 dBFS)"},
+                    ThresholdCase{"Silence", 0, 0, "Threshold 0 \u2014 level now 0 (below \u221232 dBFS)"},
+                    ThresholdCase{"SmallestLevel", 10, 1, "Threshold 10 \u2014 level now 1 (\u221232 dBFS)"},
+                    ThresholdCase{"DisplayClampedAt100", 100, 100,
+                                  "Threshold 100 \u2014 level now 100 or more (+8 dBFS or more)"}),
+    [](const testing::TestParamInfo<ThresholdCase>& info) { return info.param.Name; });
 
 TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
   EXPECT_EQ(DelayHint(50), "Hang time 1000 ms");
@@ -63,13 +63,13 @@ TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
 class SliderHintsOnTheSliders : public testing::Test {
  protected:
   SliderHintsOnTheSliders() {
-    for (TBandSlider* bar : {&gain, &delay}) {
+    for (TBandSlider* bar : {&threshold_, &delay_}) {
       bar->setMinimum(0);
       bar->setMaximum(100);
       bar->resize(96, 17);
     }
-    InstallSliderHints(gain, delay);
-    window.show();
+    InstallSliderHints(threshold_, delay_);
+    window_.show();
     QApplication::processEvents();  // activation and focus changes close a hint: let them pass first
   }
   ~SliderHintsOnTheSliders() override { QToolTip::hideText(); }
@@ -81,34 +81,34 @@ class SliderHintsOnTheSliders : public testing::Test {
     return QToolTip::text();
   }
 
-  QWidget window;
-  TBandSlider gain{&window};
-  TBandSlider delay{&window};
+  QWidget window_;
+  TBandSlider threshold_{&window_};
+  TBandSlider delay_{&window_};
 };
 
 TEST_F(SliderHintsOnTheSliders, HoveringShowsTheValuesInWords) {
-  gain.setValue(10);
-  gain.SetBandEnd(7);
-  delay.setValue(50);
+  threshold_.setValue(10);
+  threshold_.SetBandEnd(7);
+  delay_.setValue(50);
 
-  EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+  EXPECT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
   EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(Hover(delay), "Hang time 1000 ms");
+  EXPECT_EQ(Hover(delay_), "Hang time 1000 ms");
 
   // A later hover reads the values of that moment.
-  gain.setValue(25);
-  gain.SetBandEnd(150);
-  delay.setValue(3);
-  EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
-  EXPECT_EQ(Hover(delay), "Hang time 60 ms");
+  threshold_.setValue(25);
+  threshold_.SetBandEnd(150);
+  delay_.setValue(3);
+  EXPECT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
+  EXPECT_EQ(Hover(delay_), "Hang time 60 ms");
 }
 
 TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
-  gain.setValue(10);
-  gain.SetBandEnd(7);
-  ASSERT_EQ(Hover(gain), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+  threshold_.setValue(10);
+  threshold_.SetBandEnd(7);
+  ASSERT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
 
-  gain.SetBandEnd(20);
+  threshold_.SetBandEnd(20);
   const QString expected = QString::fromUtf8("Threshold 10 \u2014 level now 20 (\u22126 dBFS)");
   // Bounded wait for the hint's own refresh; how soon it comes is not the point.
   QElapsedTimer waited;

@@ -36,17 +36,17 @@ struct TFedCaptures {
   TSoundSettingsDialog::TCaptureMaker Maker() {
     return [this](const TAudioDevice& device) {
       const bool missing = device.Name == "gone";
-      auto source = std::make_unique<TCountedFeed>(TFeedSource::TScript{.startWorks = !missing}, alive);
+      auto source = std::make_unique<TCountedFeed>(TFeedSource::TScript{.StartWorks = !missing}, Alive);
       source->SetDevice(device);
-      feed = source.get();
-      opened.push_back(AudioDeviceValue(device));
+      Feed = source.get();
+      Opened.push_back(AudioDeviceValue(device));
       return source;
     };
   }
 
-  TFeedSource* feed = nullptr;  // the newest source
-  std::vector<std::string> opened;
-  int alive = 0;
+  TFeedSource* Feed = nullptr;  // the newest source
+  std::vector<std::string> Opened;
+  int Alive = 0;
 };
 
 // A -6 dBFS sine on FFT bin 9, which the level reads.
@@ -76,7 +76,7 @@ TEST_F(SoundSettingsTest, OffersTheListAndOpensOnTheDeviceInUse) {
   EXPECT_EQ(Values(dialog.DeviceList()), (QStringList{"DEFAULT", "PULSE:radio.monitor", "PULSE:speakers.monitor"}));
   EXPECT_EQ(dialog.DeviceList()->item(1)->text(), "Monitor of Radio  (PULSE:radio.monitor)");
   EXPECT_EQ(dialog.Choice(), "PULSE:speakers.monitor");
-  EXPECT_EQ(captures_.opened, std::vector<std::string>{"PULSE:speakers.monitor"});
+  EXPECT_EQ(captures_.Opened, std::vector<std::string>{"PULSE:speakers.monitor"});
 }
 
 TEST_F(SoundSettingsTest, DeviceInUseThatIsNotListedIsOfferedFirst) {
@@ -88,7 +88,7 @@ TEST_F(SoundSettingsTest, DeviceInUseThatIsNotListedIsOfferedFirst) {
 
 TEST_F(SoundSettingsTest, LevelBarShowsTheHighlightedDeviceOnly) {
   TSoundSettingsDialog dialog(kChoices, "DEFAULT", nullptr, captures_.Maker());
-  captures_.feed->Feed(Tone());
+  captures_.Feed->Feed(Tone());
   clock_.Advance(TSoundSettingsDialog::kLevelIntervalMs);
   const int toneLevel = dialog.LevelBar()->value();
   EXPECT_GT(toneLevel, 10) << "a -6 dBFS tone";
@@ -97,19 +97,19 @@ TEST_F(SoundSettingsTest, LevelBarShowsTheHighlightedDeviceOnly) {
   EXPECT_EQ(dialog.LevelBar()->text().toStdString(), "Level " + LevelWords(toneLevel, 100));
 
   dialog.DeviceList()->setCurrentRow(1);
-  EXPECT_EQ(captures_.opened, (std::vector<std::string>{"DEFAULT", "PULSE:radio.monitor"}));
-  EXPECT_EQ(captures_.alive, 1) << "one device at a time";
-  captures_.feed->Feed(std::vector<float>(2048, 0.0f));
+  EXPECT_EQ(captures_.Opened, (std::vector<std::string>{"DEFAULT", "PULSE:radio.monitor"}));
+  EXPECT_EQ(captures_.Alive, 1) << "one device at a time";
+  captures_.Feed->Feed(std::vector<float>(2048, 0.0f));
   clock_.Advance(TSoundSettingsDialog::kLevelIntervalMs);
   EXPECT_EQ(dialog.LevelBar()->value(), 0) << "the radio is silent";
-  captures_.feed->Feed(Tone());
+  captures_.Feed->Feed(Tone());
   clock_.Advance(TSoundSettingsDialog::kLevelIntervalMs);
   EXPECT_EQ(dialog.LevelBar()->value(), toneLevel);
 }
 
 TEST_F(SoundSettingsTest, DeviceThatCanNotRecordShowsNoLevelAndSaysSo) {
   TSoundSettingsDialog dialog({{"PULSE:gone", "Gone"}, {"DEFAULT", ""}}, "DEFAULT", nullptr, captures_.Maker());
-  captures_.feed->Feed(Tone());
+  captures_.Feed->Feed(Tone());
   clock_.Advance(TSoundSettingsDialog::kLevelIntervalMs);
   ASSERT_GT(dialog.LevelBar()->value(), 0);
   dialog.DeviceList()->setCurrentRow(0);
@@ -119,9 +119,9 @@ TEST_F(SoundSettingsTest, DeviceThatCanNotRecordShowsNoLevelAndSaysSo) {
 }
 
 struct TButtonCase {
-  const char* name;
-  bool ok;
-  int result;
+  const char* Name;
+  bool Ok;
+  int Result;
 };
 
 class SoundSettingsButtonTest : public SoundSettingsTest, public testing::WithParamInterface<TButtonCase> {};
@@ -129,18 +129,18 @@ class SoundSettingsButtonTest : public SoundSettingsTest, public testing::WithPa
 TEST_P(SoundSettingsButtonTest, ClosingAnswersTheHighlightedValueAndReleasesTheDevice) {
   TSoundSettingsDialog dialog(kChoices, "DEFAULT", nullptr, captures_.Maker());
   dialog.DeviceList()->setCurrentRow(1);
-  ASSERT_EQ(captures_.feed->State(), TAudioSource::TState::kRunning);
-  (GetParam().ok ? dialog.OkButton() : dialog.CancelButton())->click();
-  EXPECT_EQ(dialog.result(), GetParam().result);
+  ASSERT_EQ(captures_.Feed->State(), TAudioSource::TState::kRunning);
+  (GetParam().Ok ? dialog.OkButton() : dialog.CancelButton())->click();
+  EXPECT_EQ(dialog.result(), GetParam().Result);
   EXPECT_EQ(dialog.Choice(), "PULSE:radio.monitor");
-  EXPECT_EQ(captures_.opened.size(), 2u);
-  EXPECT_EQ(captures_.alive, 0) << "the device is free for the program's own capture";
+  EXPECT_EQ(captures_.Opened.size(), 2u);
+  EXPECT_EQ(captures_.Alive, 0) << "the device is free for the program's own capture";
   clock_.Advance(1000);  // no level fetch from the freed capture
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SoundSettingsButtonTest,
                          testing::Values(TButtonCase{"Ok", true, QDialog::Accepted},
                                          TButtonCase{"Cancel", false, QDialog::Rejected}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -15,14 +15,14 @@ using Texts = std::vector<std::string>;
 TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
-  TTalmoForm& form = *rig.form;
+  TTalmoForm& form = *rig.Form;
 
   EXPECT_EQ(rig.BoxTexts(), Texts{"Defined COM Port not available\nNo such device. Choose the port in PTT Settings."});
   // The sound system brought up once, one recording started.
-  EXPECT_EQ(rig.source->OpenCount(), 1);
-  EXPECT_EQ(rig.source->StartCount(), 1);
-  EXPECT_EQ(rig.source->State(), TAudioSource::TState::kRunning);
-  EXPECT_EQ(form.GainTrack->value(), 10);
+  EXPECT_EQ(rig.Source->OpenCount(), 1);
+  EXPECT_EQ(rig.Source->StartCount(), 1);
+  EXPECT_EQ(rig.Source->State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(form.ThresholdTrack->value(), 10);
   EXPECT_EQ(form.DelayTrack->value(), 50);
   EXPECT_EQ(form.ComPort.Port(), "COM1");
   EXPECT_EQ(form.ComPort.BaudRate(), TBaudRate::br4800);
@@ -37,7 +37,7 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
   EXPECT_EQ(form.MuteButton->text().toStdString(), "MUTE");
   EXPECT_EQ(form.SpectrumView->BinStep, 2);
   EXPECT_EQ(form.SpectrumView->DrawStyle, 1);
-  EXPECT_EQ(form.IniFileName, (rig.dir / "TALMO.INI").string());
+  EXPECT_EQ(form.IniFileName, (rig.Dir / "TALMO.INI").string());
   EXPECT_TRUE(form.Station.Log().Enabled());
   EXPECT_NE(rig.Read("TALMO.Log").find("PORTNRO=COM1"), std::string::npos);
 
@@ -53,64 +53,64 @@ TEST(Startup, InAnEmptyFolderUsesTheDefaultsAndWritesTheSettingsAtTheEnd) {
 TEST(Startup, NothingStepsBeforeRecordingStarts) {
   TFormRig rig;
   std::size_t fedDuringBox = 1;
-  rig.dialogs.whileOpen = [&] {
-    rig.clock.Advance(100);
-    fedDuringBox = rig.source->FeedSilence(4410);
+  rig.Dialogs.WhileOpen = [&] {
+    rig.Clock.Advance(100);
+    fedDuringBox = rig.Source->FeedSilence(4410);
   };
   ASSERT_EQ(rig.Create(), std::nullopt);
   EXPECT_EQ(fedDuringBox, 0u) << "the serial port's box comes before the capture";
-  EXPECT_EQ(rig.form->Station.Core().Steps(), 0u);
-  rig.dialogs.whileOpen = nullptr;
-  EXPECT_EQ(rig.source->FeedSilence(4410), 4410u);
-  EXPECT_EQ(rig.form->Station.Core().Steps(), 10u);
+  EXPECT_EQ(rig.Form->Station.Core().Steps(), 0u);
+  rig.Dialogs.WhileOpen = nullptr;
+  EXPECT_EQ(rig.Source->FeedSilence(4410), 4410u);
+  EXPECT_EQ(rig.Form->Station.Core().Steps(), 10u);
 }
 
 struct FatalCase {
-  const char* name;
-  TFeedSource::TScript script;
-  const char* message;
-  int starts;
+  const char* Name;
+  TFeedSource::TScript Script;
+  const char* Message;
+  int Starts;
 };
 
 class FatalCapture : public testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalCapture, ShowsItsBoxRunsTheTeardownOnceAndEndsWithStatus1) {
   const FatalCase& c = GetParam();
-  TFormRig rig({}, "[SETTINGS]\r\nGAIN=33\r\n", c.script);
+  TFormRig rig({}, "[SETTINGS]\r\nGAIN=33\r\n", c.Script);
 
   EXPECT_EQ(rig.Create(), 1);
-  ASSERT_EQ(rig.dialogs.shown.size(), 2u);
-  EXPECT_EQ(rig.dialogs.shown[1].kind, TShownBox::Error);
-  EXPECT_EQ(rig.dialogs.shown[1].text, c.message);
-  EXPECT_EQ(rig.source->OpenCount(), 1);
-  EXPECT_EQ(rig.source->StartCount(), c.starts);
-  EXPECT_EQ(rig.source->CloseCount(), 1);
-  EXPECT_TRUE(rig.form->Station.KeyingStopped());
-  EXPECT_FALSE(rig.form->TrayIconData.Visible());
+  ASSERT_EQ(rig.Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(rig.Dialogs.Shown[1].Kind, TShownBox::Error);
+  EXPECT_EQ(rig.Dialogs.Shown[1].Text, c.Message);
+  EXPECT_EQ(rig.Source->OpenCount(), 1);
+  EXPECT_EQ(rig.Source->StartCount(), c.Starts);
+  EXPECT_EQ(rig.Source->CloseCount(), 1);
+  EXPECT_TRUE(rig.Form->Station.KeyingStopped());
+  EXPECT_FALSE(rig.Form->TrayIconData.Visible());
   // The settings read at start-up are written back in normalised form.
   EXPECT_NE(rig.Read("TALMO.INI").find("GAIN=33"), std::string::npos);
   EXPECT_NE(rig.Read("TALMO.INI").find("TRACE=YES"), std::string::npos);
 
   rig.End();  // a later way out does not run the teardown again
-  EXPECT_EQ(rig.source->CloseCount(), 1);
+  EXPECT_EQ(rig.Source->CloseCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FatalCapture,
-    testing::Values(FatalCase{"NoInputDevice", {.canRecord = false}, "Can not initialize sound device", 0},
-                    FatalCase{"RecordingWontStart", {.startWorks = false}, "Can not start recording", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(FatalCase{"NoInputDevice", {.CanRecord = false}, "Can not initialize sound device", 0},
+                    FatalCase{"RecordingWontStart", {.StartWorks = false}, "Can not start recording", 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Startup, SettingsFromTheFileReachTheControls) {
   TFormRig rig({}, "[Settings]\r\nGAIN=150\r\nDELAY=007\r\nTRACE=NO\r\nBAUDRATE=19200\r\ncomport=com3\r\n");
   ASSERT_EQ(rig.Create(), std::nullopt);
-  EXPECT_EQ(rig.form->GainTrack->value(), 100);
-  EXPECT_EQ(rig.form->DelayTrack->value(), 7);
-  EXPECT_EQ(rig.form->DelayTrack->BandEnd(), 7);  // the change handler ran
-  EXPECT_EQ(rig.form->Station.Core().Threshold(), 100);
-  EXPECT_EQ(rig.form->Station.Core().HangTimeMs(), 140u);
-  EXPECT_EQ(rig.form->ComPort.Port(), "COM3");
-  EXPECT_EQ(rig.form->ComPort.BaudRate(), TBaudRate::br19200);
+  EXPECT_EQ(rig.Form->ThresholdTrack->value(), 100);
+  EXPECT_EQ(rig.Form->DelayTrack->value(), 7);
+  EXPECT_EQ(rig.Form->DelayTrack->BandEnd(), 7);  // the change handler ran
+  EXPECT_EQ(rig.Form->Station.Core().Threshold(), 100);
+  EXPECT_EQ(rig.Form->Station.Core().HangTimeMs(), 140u);
+  EXPECT_EQ(rig.Form->ComPort.Port(), "COM3");
+  EXPECT_EQ(rig.Form->ComPort.BaudRate(), TBaudRate::br19200);
   EXPECT_FALSE(rig.Exists("TALMO.Log"));
 }
 
@@ -119,9 +119,9 @@ TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
   ASSERT_NE(TMessageBoxes::Instance().Title(), "TALMO");
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
-  ASSERT_FALSE(rig.dialogs.shown.empty());
-  EXPECT_EQ(rig.dialogs.shown[0].caption, "TALMO");
-  EXPECT_EQ(rig.dialogs.shown[0].kind, TShownBox::Advice);
+  ASSERT_FALSE(rig.Dialogs.Shown.empty());
+  EXPECT_EQ(rig.Dialogs.Shown[0].Caption, "TALMO");
+  EXPECT_EQ(rig.Dialogs.Shown[0].Kind, TShownBox::Advice);
 }
 
 }  // namespace

@@ -14,48 +14,48 @@
 namespace {
 
 struct BoxCase {
-  const char* name;
-  const char* ini;
-  const char* firstLine;
-  const char* reason;  // in the second line
-  const char* action;
+  const char* Name;
+  const char* Ini;
+  const char* FirstLine;
+  const char* Reason;  // in the second line
+  const char* Action;
   // The field PTT Settings opens on.
-  QWidget* (*field)(const TPttSettingsDialog&);
+  QWidget* (*Field)(const TPttSettingsDialog&);
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.Name; }
 
 class StartupBox : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(StartupBox, OneBoxWhoseButtonOpensPttSettingsAtTheField) {
   const BoxCase& c = GetParam();
-  TFormRig rig({}, c.ini);
-  rig.dialogs.takeAdvice = true;
+  TFormRig rig({}, c.Ini);
+  rig.Dialogs.TakeAdvice = true;
   QWidget* focused = nullptr;
   QWidget* expected = nullptr;
   int opened = 0;
-  rig.form->PttSettingsRunner = [&](TPttSettingsDialog& dialog) {
+  rig.Form->PttSettingsRunner = [&](TPttSettingsDialog& dialog) {
     ++opened;
     focused = dialog.focusWidget();
-    expected = c.field(dialog);
+    expected = c.Field(dialog);
     return int(QDialog::Rejected);
   };
   ASSERT_EQ(rig.Create(), std::nullopt);
   // The keying thread's own report of the failure, and its retries, add no box.
   for (int i = 0; i < 5; ++i) {
-    rig.clock.Advance(1000);
-    rig.form->Station.Service();
+    rig.Clock.Advance(1000);
+    rig.Form->Station.Service();
     QCoreApplication::processEvents();
   }
 
-  ASSERT_EQ(rig.dialogs.shown.size(), 1u) << testing::PrintToString(rig.BoxTexts());
-  const TShownBox& box = rig.dialogs.shown[0];
-  EXPECT_EQ(box.kind, TShownBox::Advice);
-  EXPECT_EQ(box.caption, "TALMO");
-  EXPECT_THAT(box.text, testing::StartsWith(std::string(c.firstLine) + "\n"));
-  EXPECT_THAT(box.text, testing::HasSubstr(c.reason));
-  EXPECT_THAT(box.text, testing::EndsWith("in PTT Settings."));
-  EXPECT_EQ(box.action, c.action);
+  ASSERT_EQ(rig.Dialogs.Shown.size(), 1u) << testing::PrintToString(rig.BoxTexts());
+  const TShownBox& box = rig.Dialogs.Shown[0];
+  EXPECT_EQ(box.Kind, TShownBox::Advice);
+  EXPECT_EQ(box.Caption, "TALMO");
+  EXPECT_THAT(box.Text, testing::StartsWith(std::string(c.FirstLine) + "\n"));
+  EXPECT_THAT(box.Text, testing::HasSubstr(c.Reason));
+  EXPECT_THAT(box.Text, testing::EndsWith("in PTT Settings."));
+  EXPECT_EQ(box.Action, c.Action);
   EXPECT_EQ(opened, 1);
   ASSERT_NE(expected, nullptr);
   EXPECT_EQ(focused, expected);
@@ -72,15 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"Cm108Absent", "[PTT]\r\nMETHOD=CM108\r\nCM108DEVICE=/dev/hidraw99\r\n",
                             "Keying output not available", "hidraw99", "Choose device\u2026",
                             [](const TPttSettingsDialog& d) -> QWidget* { return d.Cm108DeviceList(); }}),
-    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.Name); });
 
 TEST(StartupBox, ClosedWithoutItsButtonOpensNothing) {
   TFormRig rig;
   int opened = 0;
-  rig.form->PttSettingsRunner = [&](TPttSettingsDialog&) { return ++opened, int(QDialog::Rejected); };
+  rig.Form->PttSettingsRunner = [&](TPttSettingsDialog&) { return ++opened, int(QDialog::Rejected); };
   ASSERT_EQ(rig.Create(), std::nullopt);
   QCoreApplication::processEvents();
-  EXPECT_EQ(rig.dialogs.shown.size(), 1u);
+  EXPECT_EQ(rig.Dialogs.Shown.size(), 1u);
   EXPECT_EQ(opened, 0);
 }
 
@@ -90,14 +90,14 @@ TEST(StartupBox, TestPttSaysWhyNothingIsKeyed) {
   ASSERT_EQ(rig.Create(), std::nullopt);
   std::string held;
   std::string released;
-  rig.form->PttSettingsRunner = [&](TPttSettingsDialog& dialog) {
+  rig.Form->PttSettingsRunner = [&](TPttSettingsDialog& dialog) {
     emit dialog.TestButton()->pressed();
     held = dialog.TestResultLabel()->text().toStdString();
     emit dialog.TestButton()->released();
     released = dialog.TestResultLabel()->text().toStdString();
     return int(QDialog::Rejected);
   };
-  rig.form->PttSettingsClick();
+  rig.Form->PttSettingsClick();
   EXPECT_THAT(held, testing::StartsWith("Not keyed: "));
   EXPECT_THAT(held, testing::HasSubstr("COM1"));
   EXPECT_EQ(released, "Released.");
@@ -108,16 +108,16 @@ TEST(StartupBox, TestPttSaysWhyNothingIsKeyed) {
 TEST(StartupBox, ThePortChosenInPttSettingsIsUsedAtOnceAndSaved) {
   TFormRig rig;
   ASSERT_EQ(rig.Create(), std::nullopt);
-  rig.form->PttSettingsRunner = [](TPttSettingsDialog& dialog) {
+  rig.Form->PttSettingsRunner = [](TPttSettingsDialog& dialog) {
     EXPECT_EQ(dialog.SerialPortList()->currentText(), "COM1");
     dialog.SerialPortList()->setEditText("/dev/serial/by-id/usb-Nobody_No_Such_Adapter-if00-port0");
     EXPECT_EQ(dialog.SerialPortList()->toolTip(), dialog.SerialPortList()->currentText()) << "shown whole";
     return int(QDialog::Accepted);
   };
-  rig.form->PttSettingsClick();
+  rig.Form->PttSettingsClick();
   // The new port was tried at once: its failure has a box of its own.
-  ASSERT_EQ(rig.dialogs.shown.size(), 2u);
-  EXPECT_EQ(rig.form->ComPort.Port(), "/dev/serial/by-id/usb-Nobody_No_Such_Adapter-if00-port0");
+  ASSERT_EQ(rig.Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(rig.Form->ComPort.Port(), "/dev/serial/by-id/usb-Nobody_No_Such_Adapter-if00-port0");
   rig.End();
   EXPECT_THAT(rig.Read("TALMO.INI"),
               testing::HasSubstr("COMPORT=/dev/serial/by-id/usb-Nobody_No_Such_Adapter-if00-port0"));

@@ -49,86 +49,86 @@ class TLentSource : public TAudioSource {
   TFeedSource& feed_;
 };
 
-std::string SummaryOf(const TTuneDialog& Dialog) { return Dialog.SummaryText()->text().toStdString(); }
-std::string ErrorOf(const TTuneDialog& Dialog) {
-  return Dialog.ErrorText()->isHidden() ? std::string() : Dialog.ErrorText()->text().toStdString();
+std::string SummaryOf(const TTuneDialog& dialog) { return dialog.SummaryText()->text().toStdString(); }
+std::string ErrorOf(const TTuneDialog& dialog) {
+  return dialog.ErrorText()->isHidden() ? std::string() : dialog.ErrorText()->text().toStdString();
 }
 
-int HighestLevel(const TTuneDialog& Dialog) {
+int HighestLevel(const TTuneDialog& dialog) {
   int highest = 0;
-  for (const TTickRecord& record : Dialog.Plot()->Trace()->Records()) highest = std::max(highest, record.level);
+  for (const TTickRecord& record : dialog.Plot()->Trace()->Records()) highest = std::max(highest, record.Level);
   return highest;
 }
 
 // Whether the plot on screen shows the keyed shade at this time, just under
 // the top of the plot area, where no curve runs.
-bool ShadedAt(const TTuneDialog& Dialog, double TimeS) {
-  const QImage image = Dialog.Plot()->grab().toImage();
-  const TLevelPlot geometry(*Dialog.Plot()->Trace(), "", image.size());
-  const QRgb pixel = image.pixel(int(geometry.XOf(TimeS)), int(geometry.PlotArea().top()) + 4);
+bool ShadedAt(const TTuneDialog& dialog, double timeS) {
+  const QImage image = dialog.Plot()->grab().toImage();
+  const TLevelPlot geometry(*dialog.Plot()->Trace(), "", image.size());
+  const QRgb pixel = image.pixel(int(geometry.XOf(timeS)), int(geometry.PlotArea().top()) + 4);
   return (pixel & RGB_MASK) == (TLevelPlot::kKeyedShade & RGB_MASK);
 }
 
 class TuneDialogTest : public testing::Test {
  protected:
   void SetUp() override {
-    TRecording file(WriteSoundFile(folder / "bursts.wav", {.durationS = 30.0}, kBursts));
-    take = ReadAll(file);
-    ASSERT_EQ(take.size(), 30 * kRate);
+    TRecording file(WriteSoundFile(folder_ / "bursts.wav", {.DurationS = 30.0}, kBursts));
+    take_ = ReadAll(file);
+    ASSERT_EQ(take_.size(), 30 * kRate);
   }
 
-  TTuneSources Sources(TFeedSource& Feed, const std::string& File = {}) {
-    return {[&Feed] { return std::make_unique<TLentSource>(Feed); },
-            [File](QWidget*) { return QString::fromStdString(File); }};
+  TTuneSources Sources(TFeedSource& feed, const std::string& file = {}) {
+    return {[&feed] { return std::make_unique<TLentSource>(feed); },
+            [file](QWidget*) { return QString::fromStdString(file); }};
   }
-  std::span<const float> Seconds(double FromS, double ToS) const {
-    return std::span(take).subspan(std::size_t(FromS * kRate), std::size_t((ToS - FromS) * kRate));
+  std::span<const float> Seconds(double fromS, double toS) const {
+    return std::span(take_).subspan(std::size_t(fromS * kRate), std::size_t((toS - fromS) * kRate));
   }
-  void ExpectShadingOnlyOverTheBursts(const TTuneDialog& Dialog) {
-    for (double t : kInBursts) EXPECT_TRUE(ShadedAt(Dialog, t)) << "at " << t << " s";
-    for (double t : kInSilence) EXPECT_FALSE(ShadedAt(Dialog, t)) << "at " << t << " s";
+  void ExpectShadingOnlyOverTheBursts(const TTuneDialog& dialog) {
+    for (double t : kInBursts) EXPECT_TRUE(ShadedAt(dialog, t)) << "at " << t << " s";
+    for (double t : kInSilence) EXPECT_FALSE(ShadedAt(dialog, t)) << "at " << t << " s";
   }
 
-  TScratchFolder folder;
-  std::vector<float> take;
-  TFeedSource feed;
+  TScratchFolder folder_;
+  std::vector<float> take_;
+  TFeedSource feed_;
 };
 
 TEST_F(TuneDialogTest, OpensOnTheWindowsValuesWithNothingToShowYet) {
-  TTuneDialog dialog({22, 64}, 180, Sources(feed));
+  TTuneDialog dialog({22, 64}, 180, Sources(feed_));
   EXPECT_EQ(dialog.windowTitle(), "Tune from a recording");
   EXPECT_TRUE(dialog.isModal());
   EXPECT_EQ(dialog.Values(), (TTuneValues{22, 64}));
-  EXPECT_EQ(dialog.GainText()->text(), "22");
+  EXPECT_EQ(dialog.ThresholdText()->text(), "22");
   EXPECT_EQ(dialog.DelayText()->text(), "64 (1280 ms)");
   EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
   EXPECT_EQ(dialog.OpenButton()->text(), "Open file...");
   EXPECT_FALSE(dialog.Plot()->Trace().has_value());
   EXPECT_EQ(SummaryOf(dialog), "");
   EXPECT_EQ(ErrorOf(dialog), "");
-  EXPECT_EQ(feed.OpenCount(), 0) << "the sound device is opened only to record";
+  EXPECT_EQ(feed_.OpenCount(), 0) << "the sound device is opened only to record";
 }
 
 TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAre) {
-  TTuneDialog dialog({10, 5}, 0, Sources(feed));
+  TTuneDialog dialog({10, 5}, 0, Sources(feed_));
   dialog.show();
   dialog.RecordButton()->click();
   ASSERT_TRUE(dialog.IsRecording());
-  EXPECT_EQ(feed.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(feed_.State(), TAudioSource::TState::kRunning);
   EXPECT_EQ(dialog.RecordButton()->text(), "Stop");
   EXPECT_FALSE(dialog.OpenButton()->isEnabled());
   EXPECT_FALSE(dialog.Progress()->isHidden());
 
-  feed.Feed(Seconds(0, 10));
+  feed_.Feed(Seconds(0, 10));
   EXPECT_TRUE(ProcessEventsUntil([&] { return dialog.Progress()->text() == "Recording: 20 s left"; }))
       << dialog.Progress()->text().toStdString();
   EXPECT_TRUE(dialog.IsRecording());
   // More than the take holds: it ends at 30 s by itself.
-  feed.Feed(Seconds(10, 30));
-  feed.Feed(Seconds(0, 5));
+  feed_.Feed(Seconds(10, 30));
+  feed_.Feed(Seconds(0, 5));
   ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
-  EXPECT_NE(feed.State(), TAudioSource::TState::kRunning);
-  EXPECT_EQ(feed.CloseCount(), 1);
+  EXPECT_NE(feed_.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(feed_.CloseCount(), 1);
   EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
   EXPECT_TRUE(dialog.OpenButton()->isEnabled());
   EXPECT_TRUE(dialog.Progress()->isHidden());
@@ -140,8 +140,8 @@ TEST_F(TuneDialogTest, RecordsThirtySecondsCountingDownAndShadesWhereTheBurstsAr
   const std::vector<TKeyedSpan> spans = dialog.Plot()->Trace()->KeyedSpans();
   ASSERT_EQ(spans.size(), 2u);
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    EXPECT_NEAR(spans[i].startS, kBursts[i].startS, 0.25);
-    EXPECT_NEAR(spans[i].endS, kBursts[i].endS + 0.1, 0.25);  // 5 × 20 ms of hang time
+    EXPECT_NEAR(spans[i].StartS, kBursts[i].StartS, 0.25);
+    EXPECT_NEAR(spans[i].EndS, kBursts[i].EndS + 0.1, 0.25);  // 5 × 20 ms of hang time
   }
   ExpectShadingOnlyOverTheBursts(dialog);
 }
@@ -150,91 +150,92 @@ class TuneDialogWithTake : public TuneDialogTest {
  protected:
   void SetUp() override {
     TuneDialogTest::SetUp();
-    dialog.show();
-    dialog.RecordButton()->click();
-    feed.Feed(take);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
-    ASSERT_TRUE(dialog.Plot()->Trace().has_value());
+    dialog_.show();
+    dialog_.RecordButton()->click();
+    feed_.Feed(take_);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog_.IsRecording(); }));
+    ASSERT_TRUE(dialog_.Plot()->Trace().has_value());
   }
-  TTuneDialog dialog{{10, 5}, 0, Sources(feed)};
+  TTuneDialog dialog_{{10, 5}, 0, Sources(feed_)};
 };
 
 TEST_F(TuneDialogWithTake, SuggestsSettingsForTheTakeThatKeyEveryBurst) {
-  const QString line = dialog.SuggestionText()->text();
+  const QString line = dialog_.SuggestionText()->text();
   ASSERT_TRUE(line.startsWith("suggested: --gain ")) << line.toStdString();
-  dialog.UseSuggestionButton()->click();
-  EXPECT_EQ(line, QString("suggested: --gain %1 --delay %2").arg(dialog.Values().Gain).arg(dialog.Values().Delay));
-  EXPECT_FALSE(dialog.UseSuggestionButton()->isEnabled()) << "the sliders are there already";
-  ExpectShadingOnlyOverTheBursts(dialog);
+  dialog_.UseSuggestionButton()->click();
+  EXPECT_EQ(line,
+            QString("suggested: --gain %1 --delay %2").arg(dialog_.Values().Threshold).arg(dialog_.Values().Delay));
+  EXPECT_FALSE(dialog_.UseSuggestionButton()->isEnabled()) << "the sliders are there already";
+  ExpectShadingOnlyOverTheBursts(dialog_);
 }
 
 TEST_F(TuneDialogWithTake, GainAboveTheBurstsRemovesTheShadingAndGainAtThemKeys) {
-  const int burstLevel = HighestLevel(dialog);
+  const int burstLevel = HighestLevel(dialog_);
   ASSERT_GT(burstLevel, 10);
   ASSERT_LT(burstLevel, 100);
 
-  dialog.GainSlider()->setValue(burstLevel + 1);
-  EXPECT_EQ(dialog.GainText()->text(), QString::number(burstLevel + 1));
-  EXPECT_THAT(SummaryOf(dialog), StartsWith("0 keyed spans, 0.000 s keyed of 30.000 s"));
-  for (double t : kInBursts) EXPECT_FALSE(ShadedAt(dialog, t)) << "at " << t << " s";
+  dialog_.ThresholdSlider()->setValue(burstLevel + 1);
+  EXPECT_EQ(dialog_.ThresholdText()->text(), QString::number(burstLevel + 1));
+  EXPECT_THAT(SummaryOf(dialog_), StartsWith("0 keyed spans, 0.000 s keyed of 30.000 s"));
+  for (double t : kInBursts) EXPECT_FALSE(ShadedAt(dialog_, t)) << "at " << t << " s";
 
   // A level equal to the threshold keys.
-  dialog.GainSlider()->setValue(burstLevel);
-  EXPECT_THAT(SummaryOf(dialog), Not(StartsWith("0 keyed spans")));
+  dialog_.ThresholdSlider()->setValue(burstLevel);
+  EXPECT_THAT(SummaryOf(dialog_), Not(StartsWith("0 keyed spans")));
 
-  dialog.GainSlider()->setValue(10);
-  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
-  ExpectShadingOnlyOverTheBursts(dialog);
+  dialog_.ThresholdSlider()->setValue(10);
+  EXPECT_THAT(SummaryOf(dialog_), StartsWith("2 keyed spans"));
+  ExpectShadingOnlyOverTheBursts(dialog_);
 }
 
 TEST_F(TuneDialogWithTake, DelayIsTheHangTimeInTwentyMillisecondSteps) {
-  const std::vector<TKeyedSpan> short_ = dialog.Plot()->Trace()->KeyedSpans();
-  dialog.DelaySlider()->setValue(50);
-  EXPECT_EQ(dialog.DelayText()->text(), "50 (1000 ms)");
-  const std::vector<TKeyedSpan> long_ = dialog.Plot()->Trace()->KeyedSpans();
+  const std::vector<TKeyedSpan> short_ = dialog_.Plot()->Trace()->KeyedSpans();
+  dialog_.DelaySlider()->setValue(50);
+  EXPECT_EQ(dialog_.DelayText()->text(), "50 (1000 ms)");
+  const std::vector<TKeyedSpan> long_ = dialog_.Plot()->Trace()->KeyedSpans();
   ASSERT_EQ(short_.size(), 2u);
   ASSERT_EQ(long_.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(long_[i].startS, short_[i].startS, 1e-9);
+    EXPECT_NEAR(long_[i].StartS, short_[i].StartS, 1e-9);
     // The same last trigger, released 900 ms later.
-    EXPECT_NEAR(long_[i].endS - short_[i].endS, 0.9, 1e-6);
+    EXPECT_NEAR(long_[i].EndS - short_[i].EndS, 0.9, 1e-6);
   }
   // The longest hang time, 2 s, still leaves the 9 s between the bursts unkeyed.
-  dialog.DelaySlider()->setValue(100);
-  EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
-  EXPECT_NEAR(dialog.Plot()->Trace()->KeyedSpans().front().endS - short_.front().endS, 1.9, 1e-6);
+  dialog_.DelaySlider()->setValue(100);
+  EXPECT_THAT(SummaryOf(dialog_), StartsWith("2 keyed spans"));
+  EXPECT_NEAR(dialog_.Plot()->Trace()->KeyedSpans().front().EndS - short_.front().EndS, 1.9, 1e-6);
   // Threshold 0: silence keys too, from the first tick to the end.
-  dialog.GainSlider()->setValue(0);
-  EXPECT_THAT(SummaryOf(dialog), StartsWith("1 keyed span, 29.990 s keyed of 30.000 s"));
+  dialog_.ThresholdSlider()->setValue(0);
+  EXPECT_THAT(SummaryOf(dialog_), StartsWith("1 keyed span, 29.990 s keyed of 30.000 s"));
 }
 
 TEST_F(TuneDialogWithTake, TheWindowsTimeOutEndsALongTransmission) {
-  TTuneDialog timed({0, 50}, 10, Sources(feed));
+  TTuneDialog timed({0, 50}, 10, Sources(feed_));
   timed.RecordButton()->click();
-  feed.Feed(take);
+  feed_.Feed(take_);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !timed.IsRecording(); }));
   // Threshold 0 keys all along; the 10 s time-out cuts it.
   EXPECT_THAT(SummaryOf(timed), HasSubstr("time-out"));
   const std::vector<TKeyedSpan> spans = timed.Plot()->Trace()->KeyedSpans();
   ASSERT_FALSE(spans.empty());
-  EXPECT_TRUE(spans.front().endedByTimeOut);
+  EXPECT_TRUE(spans.front().EndedByTimeOut);
   EXPECT_NEAR(spans.front().DurationS(), 10.0, 0.05);
 }
 
 TEST_F(TuneDialogTest, StopEndsTheTakeEarlyAndAStoppedDeviceIsTold) {
-  TTuneDialog dialog({10, 5}, 0, Sources(feed));
+  TTuneDialog dialog({10, 5}, 0, Sources(feed_));
   dialog.RecordButton()->click();
-  feed.Feed(Seconds(0, 10));
+  feed_.Feed(Seconds(0, 10));
   dialog.RecordButton()->click();  // "Stop"
   EXPECT_FALSE(dialog.IsRecording());
-  EXPECT_EQ(feed.CloseCount(), 1);
+  EXPECT_EQ(feed_.CloseCount(), 1);
   EXPECT_EQ(SummaryOf(dialog).substr(0, 12), "1 keyed span");
   EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 10.000 s "));
   EXPECT_EQ(dialog.NoteText()->text(), "");
 
   dialog.RecordButton()->click();
-  feed.Feed(Seconds(0, 12));
-  feed.Vanish();
+  feed_.Feed(Seconds(0, 12));
+  feed_.Vanish();
   ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.IsRecording(); }));
   EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 12.000 s "));
   EXPECT_EQ(dialog.NoteText()->text(), "The sound device stopped after 12.0 s.");
@@ -243,26 +244,26 @@ TEST_F(TuneDialogTest, StopEndsTheTakeEarlyAndAStoppedDeviceIsTold) {
 
 TEST_F(TuneDialogTest, RecordingFailuresShowInTheDialog) {
   struct TCase {
-    TFeedSource::TScript script;
-    std::string error;
+    TFeedSource::TScript Script;
+    std::string Error;
   };
   const TCase cases[] = {
-      {{.openWorks = false}, "The sound system cannot be started."},
-      {{.canRecord = false}, "The sound device cannot record 44100 Hz mono."},
-      {{.startWorks = false}, "The sound device does not start recording."},
+      {{.OpenWorks = false}, "The sound system cannot be started."},
+      {{.CanRecord = false}, "The sound device cannot record 44100 Hz mono."},
+      {{.StartWorks = false}, "The sound device does not start recording."},
   };
   for (const TCase& c : cases) {
-    TFeedSource failing(c.script);
+    TFeedSource failing(c.Script);
     TTuneDialog dialog({10, 50}, 0, Sources(failing));
     dialog.RecordButton()->click();
-    EXPECT_FALSE(dialog.IsRecording()) << c.error;
-    EXPECT_EQ(ErrorOf(dialog), c.error);
+    EXPECT_FALSE(dialog.IsRecording()) << c.Error;
+    EXPECT_EQ(ErrorOf(dialog), c.Error);
     EXPECT_EQ(dialog.RecordButton()->text(), "Record 30 s");
-    EXPECT_FALSE(failing.Opened()) << c.error << ": the device is let go";
+    EXPECT_FALSE(failing.Opened()) << c.Error << ": the device is let go";
   }
 
   // A device that stops before its first sample.
-  TTuneDialog dialog({10, 50}, 0, Sources(feed));
+  TTuneDialog dialog({10, 50}, 0, Sources(feed_));
   dialog.RecordButton()->click();
   dialog.RecordButton()->click();
   EXPECT_EQ(ErrorOf(dialog), "Nothing was recorded: the sound device delivered no audio.");
@@ -272,9 +273,9 @@ TEST_F(TuneDialogTest, RecordingFailuresShowInTheDialog) {
 TEST_F(TuneDialogTest, ApplyHandsBackTheSlidersAndCancelNothing) {
   for (const bool apply : {true, false}) {
     const std::optional<TTuneValues> chosen =
-        ShowTuneDialog({22, 64}, 180, nullptr, Sources(feed), [&](TTuneDialog& dialog) {
+        ShowTuneDialog({22, 64}, 180, nullptr, Sources(feed_), [&](TTuneDialog& dialog) {
           EXPECT_EQ(dialog.Values(), (TTuneValues{22, 64}));
-          dialog.GainSlider()->setValue(37);
+          dialog.ThresholdSlider()->setValue(37);
           dialog.DelaySlider()->setValue(12);
           EXPECT_EQ(dialog.DelayText()->text(), "12 (240 ms)");
           (apply ? dialog.ApplyButton() : dialog.CancelButton())->click();
@@ -289,35 +290,35 @@ TEST_F(TuneDialogTest, ApplyHandsBackTheSlidersAndCancelNothing) {
 
 TEST_F(TuneDialogTest, ClosingWhileRecordingLetsTheDeviceGo) {
   const std::optional<TTuneValues> chosen =
-      ShowTuneDialog({10, 50}, 180, nullptr, Sources(feed), [&](TTuneDialog& dialog) {
+      ShowTuneDialog({10, 50}, 180, nullptr, Sources(feed_), [&](TTuneDialog& dialog) {
         dialog.RecordButton()->click();
-        feed.Feed(Seconds(0, 3));
+        feed_.Feed(Seconds(0, 3));
         dialog.CancelButton()->click();
         EXPECT_FALSE(dialog.IsRecording());
         return dialog.result();
       });
   EXPECT_EQ(chosen, std::nullopt);
-  EXPECT_NE(feed.State(), TAudioSource::TState::kRunning);
-  EXPECT_EQ(feed.CloseCount(), 1);
+  EXPECT_NE(feed_.State(), TAudioSource::TState::kRunning);
+  EXPECT_EQ(feed_.CloseCount(), 1);
 }
 
 TEST_F(TuneDialogTest, OpensASoundFileAtAnyRate) {
   const std::string path = WriteSoundFile(
-      folder / "voice.flac", {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .rate = 48000, .durationS = 30.0}, kBursts);
-  TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
+      folder_ / "voice.flac", {.Format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16, .Rate = 48000, .DurationS = 30.0}, kBursts);
+  TTuneDialog dialog({10, 5}, 0, Sources(feed_, path));
   dialog.show();
   dialog.OpenButton()->click();
   EXPECT_EQ(ErrorOf(dialog), "");
   ASSERT_TRUE(dialog.Plot()->Trace().has_value());
   EXPECT_THAT(SummaryOf(dialog), StartsWith("2 keyed spans"));
   ExpectShadingOnlyOverTheBursts(dialog);
-  EXPECT_EQ(feed.OpenCount(), 0);
+  EXPECT_EQ(feed_.OpenCount(), 0);
 }
 
 TEST_F(TuneDialogTest, OfALongFileOnlyTheStartIsTaken) {
   const std::string path = WriteSoundFile(
-      folder / "long.wav", {.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .durationS = 301.0}, {{299.0, 301.0, 0.25}});
-  TTuneDialog dialog({10, 5}, 0, Sources(feed, path));
+      folder_ / "long.wav", {.Format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, .DurationS = 301.0}, {{299.0, 301.0, 0.25}});
+  TTuneDialog dialog({10, 5}, 0, Sources(feed_, path));
   dialog.OpenButton()->click();
   EXPECT_EQ(ErrorOf(dialog), "");
   EXPECT_THAT(SummaryOf(dialog), HasSubstr(" of 300.000 s "));
@@ -326,21 +327,21 @@ TEST_F(TuneDialogTest, OfALongFileOnlyTheStartIsTaken) {
 }
 
 TEST_F(TuneDialogTest, AFileItCannotReadShowsWhyAndKeepsTheTakeItHad) {
-  const std::string good = WriteSoundFile(folder / "good.wav", {.durationS = 30.0}, kBursts);
-  const std::string text = folder / "list.wav";
+  const std::string good = WriteSoundFile(folder_ / "good.wav", {.DurationS = 30.0}, kBursts);
+  const std::string text = folder_ / "list.wav";
   PutFileText(text, "This is a shopping list, not a recording.\n");
-  const std::string empty = folder / "empty.wav";
+  const std::string empty = folder_ / "empty.wav";
   PutFileText(empty, "");
-  const std::string missing = folder / "missing.flac";
+  const std::string missing = folder_ / "missing.flac";
 
   std::string chosen;
-  TTuneSources sources = Sources(feed);
+  TTuneSources sources = Sources(feed_);
   sources.ChooseFile = [&chosen](QWidget*) { return QString::fromStdString(chosen); };
   TTuneDialog dialog({10, 5}, 0, sources);
 
   struct TCase {
-    std::string path;
-    std::string error;
+    std::string Path;
+    std::string Error;
   };
   const TCase cases[] = {
       {text, "Cannot read " + text + ": not a sound file (libsndfile: Format not recognised.)"},
@@ -348,9 +349,9 @@ TEST_F(TuneDialogTest, AFileItCannotReadShowsWhyAndKeepsTheTakeItHad) {
       {missing, "Cannot read " + missing + ": No such file or directory"},
   };
   for (const TCase& c : cases) {
-    chosen = c.path;
+    chosen = c.Path;
     dialog.OpenButton()->click();
-    EXPECT_EQ(ErrorOf(dialog), c.error);
+    EXPECT_EQ(ErrorOf(dialog), c.Error);
     EXPECT_FALSE(dialog.Plot()->Trace().has_value());
     EXPECT_EQ(SummaryOf(dialog), "");
   }

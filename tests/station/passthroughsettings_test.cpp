@@ -12,25 +12,25 @@
 namespace {
 
 struct TRead {
-  TPassThroughSettings settings;
-  std::vector<std::string> reports;
+  TPassThroughSettings Settings;
+  std::vector<std::string> Reports;
 };
 
 TRead ReadAudioSection(const std::string& section) {
   const TScratchFolder folder;
   PutFileText(folder / "TALMO.INI", "[AUDIO]\r\n" + section);
   TRead read;
-  read.settings = ReadPassThroughSettings(TIniFile(folder / "TALMO.INI"),
-                                          [&read](const std::string& line) { read.reports.push_back(line); });
+  read.Settings = ReadPassThroughSettings(TIniFile(folder / "TALMO.INI"),
+                                          [&read](const std::string& line) { read.Reports.push_back(line); });
   return read;
 }
 
 TEST(PassThroughSettings, ReadAsWrittenOrDefaultsWithOneReportEach) {
   struct Case {
-    const char* section;
-    std::optional<TAudioDevice> output;
-    int leadMs, levelDb;
-    std::vector<std::string> reports;
+    const char* Section;
+    std::optional<TAudioDevice> Output;
+    int LeadMs, LevelDb;
+    std::vector<std::string> Reports;
   };
   using TKind = TAudioDevice::TKind;
   const Case cases[] = {
@@ -59,11 +59,11 @@ TEST(PassThroughSettings, ReadAsWrittenOrDefaultsWithOneReportEach) {
         "Settings: [AUDIO] OUTLEVEL=-41 is not valid (a whole number from -40 to 0); using 0"}},
   };
   for (const Case& c : cases) {
-    const TRead read = ReadAudioSection(c.section);
-    EXPECT_EQ(read.settings.Output, c.output) << c.section;
-    EXPECT_EQ(read.settings.LeadMs, c.leadMs) << c.section;
-    EXPECT_EQ(read.settings.LevelDb, c.levelDb) << c.section;
-    EXPECT_EQ(read.reports, c.reports) << c.section;
+    const TRead read = ReadAudioSection(c.Section);
+    EXPECT_EQ(read.Settings.Output, c.Output) << c.Section;
+    EXPECT_EQ(read.Settings.LeadMs, c.LeadMs) << c.Section;
+    EXPECT_EQ(read.Settings.LevelDb, c.LevelDb) << c.Section;
+    EXPECT_EQ(read.Reports, c.Reports) << c.Section;
   }
 }
 

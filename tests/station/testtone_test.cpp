@@ -100,9 +100,9 @@ TEST_F(TestToneTest, EndsByItselfAfterItsTime) {
 
 TEST_F(TestToneTest, DoesNotStartWhileKeyingIsHeldOffAndSaysWhy) {
   struct Case {
-    const char* what;
-    std::function<void(TVoxCore&)> holdOff;
-    const char* why;
+    const char* What;
+    std::function<void(TVoxCore&)> HoldOff;
+    const char* Why;
   };
   const Case cases[] = {
       {"inhibited", [](TVoxCore& core) { core.SetInhibited(true); }, "Keying is inhibited"},
@@ -111,12 +111,12 @@ TEST_F(TestToneTest, DoesNotStartWhileKeyingIsHeldOffAndSaysWhy) {
        "The sound output to the radio is not available"},
   };
   for (const Case& c : cases) {
-    c.holdOff(station_->Core());
+    c.HoldOff(station_->Core());
     std::string why;
-    EXPECT_FALSE(station_->StartTestTone(&why)) << c.what;
-    EXPECT_EQ(why, c.why) << c.what;
-    EXPECT_EQ(output_.State(), TState::kIdle) << c.what;
-    EXPECT_EQ(sink_->Play(441), 0.0f) << c.what;
+    EXPECT_FALSE(station_->StartTestTone(&why)) << c.What;
+    EXPECT_EQ(why, c.Why) << c.What;
+    EXPECT_EQ(output_.State(), TState::kIdle) << c.What;
+    EXPECT_EQ(sink_->Play(441), 0.0f) << c.What;
     station_->Core().SetInhibited(false);
     station_->Core().SetMuted(false);
     station_->Core().SetAudioOutputDown(false);

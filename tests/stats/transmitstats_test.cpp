@@ -45,11 +45,11 @@ class TransmitStatsTest : public testing::Test {
 // the hang time is under a second; a time-out counts besides.
 TEST_F(TransmitStatsTest, TransmissionsMakeTheDaysTotals) {
   struct Case {
-    const char* what;
-    std::uint64_t keyedSteps;
-    unsigned hangMs;
-    bool timedOut;
-    TDayTotals added;
+    const char* What;
+    std::uint64_t KeyedSteps;
+    unsigned HangMs;
+    bool TimedOut;
+    TDayTotals Added;
   };
   const Case cases[] = {
       {"0.5 s of speech, 500 ms hang", 100, 500, false, {1.0, 1, 1, 0}},
@@ -63,12 +63,12 @@ TEST_F(TransmitStatsTest, TransmissionsMakeTheDaysTotals) {
   stats_.Open(folder / "TALMO.STATS");
   TDayTotals expected;
   for (const Case& c : cases) {
-    Transmit(c.keyedSteps, c.hangMs, c.timedOut);
-    expected += c.added;
-    EXPECT_NEAR(stats_.Today().TxSeconds, expected.TxSeconds, 1e-9) << c.what;
-    EXPECT_EQ(stats_.Today().Keyups, expected.Keyups) << c.what;
-    EXPECT_EQ(stats_.Today().Kerchunks, expected.Kerchunks) << c.what;
-    EXPECT_EQ(stats_.Today().Timeouts, expected.Timeouts) << c.what;
+    Transmit(c.KeyedSteps, c.HangMs, c.TimedOut);
+    expected += c.Added;
+    EXPECT_NEAR(stats_.Today().TxSeconds, expected.TxSeconds, 1e-9) << c.What;
+    EXPECT_EQ(stats_.Today().Keyups, expected.Keyups) << c.What;
+    EXPECT_EQ(stats_.Today().Kerchunks, expected.Kerchunks) << c.What;
+    EXPECT_EQ(stats_.Today().Timeouts, expected.Timeouts) << c.What;
   }
   EXPECT_EQ(stats_.Session().Keyups, 6u);
   EXPECT_EQ(FileText(folder / "TALMO.STATS"), "date,tx_seconds,keyups,kerchunks,timeouts\n2024-05-31,186.79,6,3,1\n");

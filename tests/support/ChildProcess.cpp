@@ -11,7 +11,7 @@
 #include <thread>
 
 std::string TChildEnd::Describe() const {
-  return exited ? "exited with status " + std::to_string(status) : "ended by signal " + std::to_string(status);
+  return Exited ? "exited with status " + std::to_string(Status) : "ended by signal " + std::to_string(Status);
 }
 
 TChild::TChild(const std::function<void()>& body) {
@@ -48,8 +48,8 @@ TChildEnd TChild::Wait(int boundMs) {
   }
   pid_ = -1;
   TChildEnd end;
-  end.exited = WIFEXITED(raw);
-  end.status = end.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
+  end.Exited = WIFEXITED(raw);
+  end.Status = end.Exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
   return end;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 struct TChildEnd {
-  bool exited = false;  // ended through exit/_exit (status below)
-  int status = -1;      // exit status, or the signal that ended it
+  bool Exited = false;  // ended through exit/_exit (status below)
+  int Status = -1;      // exit status, or the signal that ended it
   std::string Describe() const;
 };
 

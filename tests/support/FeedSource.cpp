@@ -5,7 +5,7 @@
 #include <numbers>
 
 bool TFeedSource::Open() {
-  if (!opened_ && script_.openWorks) {
+  if (!opened_ && script_.OpenWorks) {
     opened_ = true;
     ++openCount_;
   }
@@ -21,7 +21,7 @@ void TFeedSource::Close() {
 bool TFeedSource::Start(TBlockHandler handler, void* context) {
   if (!opened_ || running_) return false;
   ++startCount_;
-  if (!script_.startWorks) return false;
+  if (!script_.StartWorks) return false;
   handler_ = handler;
   context_ = context;
   running_ = true;

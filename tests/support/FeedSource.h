@@ -11,16 +11,16 @@
 class TFeedSource : public TAudioSource {
  public:
   struct TScript {
-    bool openWorks = true;
-    bool canRecord = true;
-    bool startWorks = true;
+    bool OpenWorks = true;
+    bool CanRecord = true;
+    bool StartWorks = true;
   };
   TFeedSource() = default;
   explicit TFeedSource(TScript script) : script_(script) {}
 
   bool Open() override;
   void Close() override;
-  bool CanRecord() override { return opened_ && script_.canRecord; }
+  bool CanRecord() override { return opened_ && script_.CanRecord; }
   bool Start(TBlockHandler handler, void* context) override;
   void Stop() override;
   TState State() override;
@@ -33,7 +33,7 @@ class TFeedSource : public TAudioSource {
   // The device goes away: the stream ends without anyone stopping it.
   void Vanish() { ended_ = true; }
   // Whether the device is there for the next Start (a device unplugged or back).
-  void SetStartWorks(bool works) { script_.startWorks = works; }
+  void SetStartWorks(bool works) { script_.StartWorks = works; }
 
   int StartCount() const { return startCount_; }
   bool Opened() const { return opened_; }

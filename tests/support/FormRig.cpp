@@ -10,36 +10,36 @@
 
 TFormRig::TFormRig(std::vector<std::string> params, const std::string& iniText, TFeedSource::TScript script) {
   char pattern[] = "/tmp/talmo-form-XXXXXX";
-  dir = mkdtemp(pattern);
-  oldDir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  if (!iniText.empty()) std::ofstream(dir / "TALMO.INI", std::ios::binary) << iniText;
+  Dir = mkdtemp(pattern);
+  OldDir = std::filesystem::current_path();
+  std::filesystem::current_path(Dir);
+  if (!iniText.empty()) std::ofstream(Dir / "TALMO.INI", std::ios::binary) << iniText;
 
   TProcess::Reset();
   TProcess::SetExitFunction([](int status) { throw TProcessEnded{status}; });
   auto fed = std::make_unique<TFeedSource>(script);
-  source = fed.get();
-  station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
-  form = std::make_unique<TTalmoForm>(*station, std::move(params));
+  Source = fed.get();
+  Station = std::make_unique<TStation>(std::move(fed), TStation::TThreads::kCallerDriven);
+  Form = std::make_unique<TTalmoForm>(*Station, std::move(params));
   TProcess::SetTeardown([this] {
-    form->Station.StopKeying();
-    RunHandler([this] { form->FormDestroy(); });
-    form->Station.Close();
+    Form->Station.StopKeying();
+    RunHandler([this] { Form->FormDestroy(); });
+    Form->Station.Close();
   });
 }
 
 TFormRig::~TFormRig() {
-  form.reset();
-  station.reset();
+  Form.reset();
+  Station.reset();
   TProcess::Reset();
   TProcess::SetExitFunction(nullptr);
-  std::filesystem::current_path(oldDir);
-  std::filesystem::remove_all(dir);
+  std::filesystem::current_path(OldDir);
+  std::filesystem::remove_all(Dir);
 }
 
 std::optional<int> TFormRig::Create() {
   try {
-    RunHandler([this] { form->FormCreate(); });
+    RunHandler([this] { Form->FormCreate(); });
   } catch (const TProcessEnded& end) {
     return end.Status;
   }
@@ -54,7 +54,7 @@ void TFormRig::End() {
 }
 
 std::string TFormRig::Read(const std::string& name) const {
-  std::ifstream in(dir / name, std::ios::binary);
+  std::ifstream in(Dir / name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
@@ -62,6 +62,6 @@ std::string TFormRig::Read(const std::string& name) const {
 
 std::vector<std::string> TFormRig::BoxTexts() const {
   std::vector<std::string> texts;
-  for (const TShownBox& box : dialogs.shown) texts.push_back(box.text);
+  for (const TShownBox& box : Dialogs.Shown) texts.push_back(box.Text);
   return texts;
 }

@@ -27,14 +27,14 @@ class TFormRig {
   void End();
 
   std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Dir / name); }
   std::vector<std::string> BoxTexts() const;
 
-  std::filesystem::path dir;
-  std::filesystem::path oldDir;
-  TManualClock clock;
-  TScriptedDialogs dialogs;
-  TFeedSource* source = nullptr;  // the station's
-  std::unique_ptr<TStation> station;
-  std::unique_ptr<TTalmoForm> form;
+  std::filesystem::path Dir;
+  std::filesystem::path OldDir;
+  TManualClock Clock;
+  TScriptedDialogs Dialogs;
+  TFeedSource* Source = nullptr;  // the station's
+  std::unique_ptr<TStation> Station;
+  std::unique_ptr<TTalmoForm> Form;
 };

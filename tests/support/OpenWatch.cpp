@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
-TOpenWatch::TOpenWatch(const std::vector<std::string>& Paths) {
+TOpenWatch::TOpenWatch(const std::vector<std::string>& paths) {
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error(std::string("inotify: ") + std::strerror(errno));
-  for (const std::string& path : Paths)
+  for (const std::string& path : paths)
     if (::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
       const int error = errno;
       ::close(fd_);

@@ -7,7 +7,7 @@
 
 class TOpenWatch {
  public:
-  explicit TOpenWatch(const std::vector<std::string>& Paths);  // throws std::runtime_error
+  explicit TOpenWatch(const std::vector<std::string>& paths);  // throws std::runtime_error
   ~TOpenWatch();
   TOpenWatch(const TOpenWatch&) = delete;
   TOpenWatch& operator=(const TOpenWatch&) = delete;

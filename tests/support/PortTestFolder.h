@@ -13,8 +13,8 @@ class TPortTestFolder {
 
   const std::filesystem::path& Path() const { return path_; }
   // Creates the parent folders as needed.
-  void Symlink(const std::string& Relative, const std::filesystem::path& Target) const;
-  void WriteFile(const std::string& Relative, const std::string& Text) const;
+  void Symlink(const std::string& relative, const std::filesystem::path& target) const;
+  void WriteFile(const std::string& relative, const std::string& text) const;
 
  private:
   TScratchFolder scratch_;

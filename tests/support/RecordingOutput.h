@@ -12,26 +12,26 @@ class TRecordingOutput final : public TKeyingOutput {
   void Open() override {}
   void Close() noexcept override { SetKeyed(false); }
   void SetKeyed(bool keyed) noexcept override {
-    wanted = keyed;
-    calls.push_back(keyed);
-    if (failing) return;
-    keyedNow = keyed;
+    Wanted = keyed;
+    Calls.push_back(keyed);
+    if (Failing) return;
+    KeyedNow = keyed;
   }
   TState State() const override {
-    if (failing) return TState::kUnavailable;
-    return keyedNow ? TState::kKeyed : TState::kIdle;
+    if (Failing) return TState::kUnavailable;
+    return KeyedNow ? TState::kKeyed : TState::kIdle;
   }
-  std::string Failure() const override { return failing ? reason : std::string(); }
+  std::string Failure() const override { return Failing ? Reason : std::string(); }
   void Retry() noexcept override {
-    ++retries;
-    if (!failing) keyedNow = wanted;
+    ++Retries;
+    if (!Failing) KeyedNow = Wanted;
   }
   std::string Describe() const override { return "test output"; }
 
-  bool failing = false;
-  std::string reason = "line change refused";
-  bool wanted = false;
-  bool keyedNow = false;
-  int retries = 0;
-  std::vector<bool> calls;  // every SetKeyed, in order
+  bool Failing = false;
+  std::string Reason = "line change refused";
+  bool Wanted = false;
+  bool KeyedNow = false;
+  int Retries = 0;
+  std::vector<bool> Calls;  // every SetKeyed, in order
 };

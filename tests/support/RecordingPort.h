@@ -8,27 +8,27 @@
 
 class TRecordingPort final : public TSerialLines {
  public:
-  bool Connected() const override { return connected; }
+  bool Connected() const override { return IsConnected; }
   void SetDTR(bool on) override { Change("DTR", on); }
   void SetRTS(bool on) override { Change("RTS", on); }
 
   // What a refused change says, as the serial port component says it.
   static constexpr const char* kRefusal = "Cannot set DTR on /dev/ttyUSB0: Inappropriate ioctl for device (error 25)";
 
-  bool connected = true;
-  bool dtr = false;
-  bool rts = false;
-  std::vector<std::string> changes;  // "DTR+", "RTS-", ...
+  bool IsConnected = true;
+  bool Dtr = false;
+  bool Rts = false;
+  std::vector<std::string> Changes;  // "DTR+", "RTS-", ...
   // The next change of this line ("DTR" or "RTS") is refused with error 25.
-  std::string refuse;
+  std::string Refuse;
 
  private:
   void Change(const std::string& line, bool on) {
-    if (line == refuse) {
-      refuse.clear();
+    if (line == Refuse) {
+      Refuse.clear();
       throw EComPort(kRefusal, 25);
     }
-    (line == "DTR" ? dtr : rts) = on;
-    changes.push_back(line + (on ? "+" : "-"));
+    (line == "DTR" ? Dtr : Rts) = on;
+    Changes.push_back(line + (on ? "+" : "-"));
   }
 };

@@ -6,13 +6,13 @@
 
 class TRenameWatch {
  public:
-  explicit TRenameWatch(const std::string& Folder);  // throws std::runtime_error
+  explicit TRenameWatch(const std::string& folder);  // throws std::runtime_error
   ~TRenameWatch();
   TRenameWatch(const TRenameWatch&) = delete;
   TRenameWatch& operator=(const TRenameWatch&) = delete;
 
   // How often a file was renamed to Name in the folder since the last call.
-  int TakeRenamesTo(const std::string& Name);
+  int TakeRenamesTo(const std::string& name);
 
  private:
   int fd_ = -1;

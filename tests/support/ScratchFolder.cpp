@@ -17,25 +17,25 @@ TScratchFolder::~TScratchFolder() {
   std::filesystem::remove_all(path_, Ignored);
 }
 
-std::string FileText(const std::string& Path) {
-  std::ifstream In(Path, std::ios::binary);
+std::string FileText(const std::string& path) {
+  std::ifstream In(path, std::ios::binary);
   if (!In) return "<missing>";
   return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
-void PutFileText(const std::string& Path, const std::string& Text) {
-  std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-  Out << Text;
-  if (!Out) throw std::runtime_error("cannot write " + Path);
+void PutFileText(const std::string& path, const std::string& text) {
+  std::ofstream Out(path, std::ios::binary | std::ios::trunc);
+  Out << text;
+  if (!Out) throw std::runtime_error("cannot write " + path);
 }
 
-bool FileExists(const std::string& Path) { return std::filesystem::exists(Path); }
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::string WithLineEnds(std::string_view Lines, std::string_view End) {
+std::string WithLineEnds(std::string_view lines, std::string_view end) {
   std::string Result;
-  for (char C : Lines) {
+  for (char C : lines) {
     if (C == '\n')
-      Result += End;
+      Result += end;
     else
       Result += C;
   }

@@ -15,17 +15,17 @@ class TScratchFolder {
   // The folder's path, ending in '/'.
   const std::string& Path() const { return path_; }
   // Path() + Name.
-  std::string operator/(const std::string& Name) const { return path_ + Name; }
+  std::string operator/(const std::string& name) const { return path_ + name; }
 
  private:
   std::string path_;
 };
 
 // The file's bytes, or "<missing>" when it cannot be read.
-std::string FileText(const std::string& Path);
+std::string FileText(const std::string& path);
 // Creates or overwrites the file with exactly Text.
-void PutFileText(const std::string& Path, const std::string& Text);
-bool FileExists(const std::string& Path);
+void PutFileText(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
 // Lines written with '\n' ends, given the line end End instead, so one text
 // serves for files of every line-end style.
-std::string WithLineEnds(std::string_view Lines, std::string_view End);
+std::string WithLineEnds(std::string_view lines, std::string_view end);

@@ -6,9 +6,9 @@ TScriptedDialogs::TScriptedDialogs() { TMessageBoxes::Instance().SetDialogs(this
 
 TScriptedDialogs::~TScriptedDialogs() { TMessageBoxes::Instance().SetDialogs(nullptr); }
 
-void TScriptedDialogs::Show(TShownBox::Kind kind, const std::string& caption, const std::string& text) {
-  shown.push_back({kind, caption, text, nullptr, nullptr, {}});
-  if (whileOpen) whileOpen();
+void TScriptedDialogs::Show(TShownBox::TKind kind, const std::string& caption, const std::string& text) {
+  Shown.push_back({kind, caption, text, nullptr, nullptr, {}});
+  if (WhileOpen) WhileOpen();
 }
 
 void TScriptedDialogs::Message(const std::string& caption, const std::string& text) {
@@ -21,7 +21,7 @@ void TScriptedDialogs::Error(const std::string& caption, const std::string& text
 
 bool TScriptedDialogs::OkCancel(const std::string& caption, const std::string& text) {
   Show(TShownBox::OkCancel, caption, text);
-  return answerOk;
+  return AnswerOk;
 }
 
 namespace {
@@ -42,12 +42,12 @@ class TScriptedNotice final : public TNoticeBox {
 std::shared_ptr<TNoticeBox> TScriptedDialogs::ErrorNotice(const std::string& caption, const std::string& text) {
   TShownBox box{TShownBox::ErrorNotice,       caption, text, std::make_shared<std::string>(text),
                 std::make_shared<bool>(true), {}};
-  shown.push_back(box);
-  return std::make_shared<TScriptedNotice>(box.now, box.open);
+  Shown.push_back(box);
+  return std::make_shared<TScriptedNotice>(box.Now, box.Open);
 }
 
 bool TScriptedDialogs::Advise(const std::string& caption, const std::string& text, const std::string& action) {
-  shown.push_back({TShownBox::Advice, caption, text, nullptr, nullptr, action});
-  if (whileOpen) whileOpen();
-  return takeAdvice;
+  Shown.push_back({TShownBox::Advice, caption, text, nullptr, nullptr, action});
+  if (WhileOpen) WhileOpen();
+  return TakeAdvice;
 }

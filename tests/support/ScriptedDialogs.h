@@ -10,14 +10,14 @@
 #include "platform/Dialogs.h"
 
 struct TShownBox {
-  enum Kind { Message, Error, OkCancel, ErrorNotice, Advice } kind;
-  std::string caption;
-  std::string text;
+  enum TKind { Message, Error, OkCancel, ErrorNotice, Advice } Kind;
+  std::string Caption;
+  std::string Text;
   // An error notice: what it says now (changed by SetText), and whether the
   // test has closed it.
-  std::shared_ptr<std::string> now;
-  std::shared_ptr<bool> open;
-  std::string action;  // an advice's button
+  std::shared_ptr<std::string> Now;
+  std::shared_ptr<bool> Open;
+  std::string Action;  // an advice's button
 };
 
 class TScriptedDialogs final : public TDialogs {
@@ -31,13 +31,13 @@ class TScriptedDialogs final : public TDialogs {
   std::shared_ptr<TNoticeBox> ErrorNotice(const std::string& caption, const std::string& text) override;
   bool Advise(const std::string& caption, const std::string& text, const std::string& action) override;
 
-  std::vector<TShownBox> shown;
-  bool answerOk = true;
+  std::vector<TShownBox> Shown;
+  bool AnswerOk = true;
   // Whether an advice's button is pressed (else it is closed).
-  bool takeAdvice = false;
+  bool TakeAdvice = false;
   // Runs while a box is "open", like a modal loop that dispatches ticks.
-  std::function<void()> whileOpen;
+  std::function<void()> WhileOpen;
 
  private:
-  void Show(TShownBox::Kind kind, const std::string& caption, const std::string& text);
+  void Show(TShownBox::TKind kind, const std::string& caption, const std::string& text);
 };

@@ -5,8 +5,8 @@
 #include "support/BorrowedOutput.h"
 
 TVoxRig::TVoxRig(TKeyingOutput* output) : Output(output ? *output : PortOutput) {
-  GainTrack.setMaximum(100);
-  GainTrack.setValue(10);
+  ThresholdTrack.setMaximum(100);
+  ThresholdTrack.setValue(10);
   DelayTrack.setMaximum(100);
   DelayTrack.setValue(50);
   LED.setGeometry(0, 0, 30, 29);

@@ -22,14 +22,14 @@
 
 class TRecordingMenus final : public TMuteMenuItems {
  public:
-  void SetPopupMuteCaption(const std::string& caption) override { popup = caption; }
+  void SetPopupMuteCaption(const std::string& caption) override { Popup = caption; }
   void SetSystemMenuMuteItem(const std::string& text, bool isChecked) override {
-    system = text;
-    checked = isChecked;
+    System = text;
+    Checked = isChecked;
   }
-  std::string popup = "Mute";
-  std::string system = "Mute";
-  bool checked = false;
+  std::string Popup = "Mute";
+  std::string System = "Mute";
+  bool Checked = false;
 };
 
 struct TVoxRig {
@@ -44,7 +44,7 @@ struct TVoxRig {
   // What the event loop runs between timer events: the calls posted to it.
   static void RunPostedEvents();
   // Smoothed level shown on the threshold bar.
-  int Shown() const { return GainTrack.BandEnd(); }
+  int Shown() const { return ThresholdTrack.BandEnd(); }
   // The station's audio source; it records once the test starts the capture.
   TFeedSource& Source() { return static_cast<TFeedSource&>(Station.Source()); }
   // A spectrum with one entry set; with bin step 2, 0.5 at entry 9 gives step level 19.
@@ -52,7 +52,7 @@ struct TVoxRig {
 
   TManualClock Clock;  // before the timers
   TTimer TimerBlink{1000, false};
-  TBandSlider GainTrack;
+  TBandSlider ThresholdTrack;
   TBandSlider DelayTrack;
   TLamp LED;
   QPushButton MuteButton;
@@ -63,6 +63,6 @@ struct TVoxRig {
   TKeyingOutput& Output;
   TStation Station{std::make_unique<TFeedSource>(), TStation::TThreads::kCallerDriven};
   TVoxCore& Vox = Station.Core();
-  TVoxPanel Panel{{GainTrack, DelayTrack, LED}};
+  TVoxPanel Panel{{ThresholdTrack, DelayTrack, LED}};
   TMuteMode MuteMode{{MuteButton, LED, TimerBlink, &Menus, Vox}};
 };

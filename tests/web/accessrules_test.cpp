@@ -24,9 +24,9 @@ const std::pair<std::string, std::string> kGood{"authorization", std::string("Be
 TEST(AccessRules, Writes) {
   const TAccessRules rules{kToken, false};
   struct Case {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> headers;
-    int status;
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    int Status;
   };
   const Case cases[] = {
       {"all right", {kHost, kJson, kGood}, 0},
@@ -46,7 +46,7 @@ TEST(AccessRules, Writes) {
       {"a form", {kHost, {"content-type", "application/x-www-form-urlencoded"}, kGood}, 403},
       {"no type", {kHost, kGood}, 403},
   };
-  for (const Case& c : cases) EXPECT_EQ(CheckWrite(Request("POST", c.headers), rules).Status, c.status) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(CheckWrite(Request("POST", c.Headers), rules).Status, c.Status) << c.What;
 
   // No token set: read-only, whatever is sent.
   EXPECT_EQ(CheckWrite(Request("POST", {kHost, kJson, kGood}), {"", false}).Status, 403);
@@ -55,11 +55,11 @@ TEST(AccessRules, Writes) {
 // Reads need the token only off this computer; one that is sent must be right.
 TEST(AccessRules, ReadsAndTheWebSocket) {
   struct Case {
-    TAccessRules rules;
-    std::vector<std::pair<std::string, std::string>> headers;
-    const char* query;
-    int read;
-    int socket;
+    TAccessRules Rules;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    const char* Query;
+    int Read;
+    int Socket;
   };
   const Case cases[] = {
       {{kToken, false}, {}, "", 0, 0},
@@ -72,9 +72,9 @@ TEST(AccessRules, ReadsAndTheWebSocket) {
       {{kToken, false}, {kHost, {"origin", "http://evil.example"}}, "", 0, 403},
   };
   for (const Case& c : cases) {
-    const TWebRequest request = Request("GET", c.headers, c.query);
-    EXPECT_EQ(CheckRead(request, c.rules).Status, c.read) << c.query;
-    EXPECT_EQ(CheckSocket(request, c.rules).Status, c.socket) << c.query;
+    const TWebRequest request = Request("GET", c.Headers, c.Query);
+    EXPECT_EQ(CheckRead(request, c.Rules).Status, c.Read) << c.Query;
+    EXPECT_EQ(CheckSocket(request, c.Rules).Status, c.Socket) << c.Query;
   }
 }
 

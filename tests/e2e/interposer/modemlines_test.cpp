@@ -21,8 +21,8 @@ class ModemLines : public testing::Test {
     const char* preload = std::getenv("LD_PRELOAD");
     ASSERT_TRUE(preload && std::string(preload).find("modemlines") != std::string::npos)
         << "run through ctest, which preloads the interposer";
-    FLog = (FFolder.Path() / "lines.log").string();
-    ::setenv("TALMO_MODEMLINES_LOG", FLog.c_str(), 1);
+    fLog_ = (fFolder_.Path() / "lines.log").string();
+    ::setenv("TALMO_MODEMLINES_LOG", fLog_.c_str(), 1);
   }
   void TearDown() override { ::unsetenv("TALMO_MODEMLINES_LOG"); }
 
@@ -30,7 +30,7 @@ class ModemLines : public testing::Test {
   std::vector<std::string> LoggedStates() const {
     const std::regex form(R"((\d+\.\d{3}) (DTR=[01] RTS=[01]))");
     std::vector<std::string> states;
-    std::ifstream log(FLog);
+    std::ifstream log(fLog_);
     double previous = 0;
     for (std::string line; std::getline(log, line);) {
       std::smatch match;
@@ -44,14 +44,14 @@ class ModemLines : public testing::Test {
     return states;
   }
 
-  TPortTestFolder FFolder;
-  std::string FLog;
-  TPseudoTerminal FPty;
+  TPortTestFolder fFolder_;
+  std::string fLog_;
+  TPseudoTerminal fPty_;
 };
 
 TEST_F(ModemLines, KeyingThroughTheComponentIsAnsweredAndLogged) {
   TComPort port;
-  port.SetPort(FPty.SlavePath());
+  port.SetPort(fPty_.SlavePath());
   port.Open();  // drops both lines, as DTR and RTS control are disabled
   port.SetDTR(true);
   port.SetRTS(true);
@@ -63,7 +63,7 @@ TEST_F(ModemLines, KeyingThroughTheComponentIsAnsweredAndLogged) {
 }
 
 TEST_F(ModemLines, KeepsTheBitsPerDescriptorAndStartsRaisedAfterReopening) {
-  int fd = ::open(FPty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  int fd = ::open(fPty_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
   int bits = 0;
   ASSERT_EQ(::ioctl(fd, TIOCMGET, &bits), 0);
@@ -74,7 +74,7 @@ TEST_F(ModemLines, KeepsTheBitsPerDescriptorAndStartsRaisedAfterReopening) {
   EXPECT_EQ(bits, TIOCM_RTS);
   ::close(fd);
 
-  fd = ::open(FPty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  fd = ::open(fPty_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ioctl(fd, TIOCMGET, &bits), 0);
   EXPECT_EQ(bits & (TIOCM_DTR | TIOCM_RTS), TIOCM_DTR | TIOCM_RTS);
@@ -84,10 +84,10 @@ TEST_F(ModemLines, KeepsTheBitsPerDescriptorAndStartsRaisedAfterReopening) {
 
 TEST_F(ModemLines, AHungUpTerminalFailsLikeAPulledAdapter) {
   TComPort port;
-  port.SetPort(FPty.SlavePath());
+  port.SetPort(fPty_.SlavePath());
   port.Open();
   port.SetDTR(true);
-  FPty.CloseMaster();
+  fPty_.CloseMaster();
   try {
     port.SetDTR(true);
     FAIL() << "a line change on a hung-up terminal succeeded";
@@ -99,8 +99,8 @@ TEST_F(ModemLines, AHungUpTerminalFailsLikeAPulledAdapter) {
 }
 
 TEST_F(ModemLines, OtherDevicesAndRequestsPassThrough) {
-  FFolder.WriteFile("plain", "x");
-  const int file = ::open((FFolder.Path() / "plain").c_str(), O_RDONLY);
+  fFolder_.WriteFile("plain", "x");
+  const int file = ::open((fFolder_.Path() / "plain").c_str(), O_RDONLY);
   ASSERT_GE(file, 0);
   int bits = TIOCM_DTR;
   errno = 0;
@@ -108,9 +108,9 @@ TEST_F(ModemLines, OtherDevicesAndRequestsPassThrough) {
   EXPECT_EQ(errno, ENOTTY);
   ::close(file);
   // The master side is no slave: the kernel answers it as before.
-  EXPECT_EQ(::ioctl(FPty.MasterFd(), TIOCMBIS, &bits), -1);
+  EXPECT_EQ(::ioctl(fPty_.MasterFd(), TIOCMBIS, &bits), -1);
   // A terminal request on the slave still reaches the kernel.
-  const int slave = ::open(FPty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  const int slave = ::open(fPty_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
   struct winsize size {};
   EXPECT_EQ(::ioctl(slave, TIOCGWINSZ, &size), 0);

@@ -24,8 +24,8 @@ namespace {
 using enum TLineRole;
 using TStates = std::vector<TModemLines>;
 
-std::string Text(const TModemLines& Lines) {
-  return "DTR=" + std::to_string(Lines.DTR) + " RTS=" + std::to_string(Lines.RTS);
+std::string Text(const TModemLines& lines) {
+  return "DTR=" + std::to_string(lines.DTR) + " RTS=" + std::to_string(lines.RTS);
 }
 
 class SerialLines : public testing::Test {
@@ -34,8 +34,8 @@ class SerialLines : public testing::Test {
     const char* preload = std::getenv("LD_PRELOAD");
     ASSERT_TRUE(preload && std::string(preload).find("modemlines") != std::string::npos)
         << "run through ctest, which preloads the interposer";
-    FLog = (FFolder.Path() / "lines.log").string();
-    ::setenv("TALMO_MODEMLINES_LOG", FLog.c_str(), 1);
+    fLog_ = (fFolder_.Path() / "lines.log").string();
+    ::setenv("TALMO_MODEMLINES_LOG", fLog_.c_str(), 1);
   }
   void TearDown() override { ::unsetenv("TALMO_MODEMLINES_LOG"); }
 
@@ -43,7 +43,7 @@ class SerialLines : public testing::Test {
   TStates Logged() const {
     const std::regex form(R"(\d+\.\d{3} DTR=([01]) RTS=([01]))");
     TStates states;
-    std::ifstream log(FLog);
+    std::ifstream log(fLog_);
     for (std::string line; std::getline(log, line);) {
       std::smatch match;
       if (!std::regex_match(line, match, form)) {
@@ -58,25 +58,25 @@ class SerialLines : public testing::Test {
   // The states logged since the last call.
   TStates Since() {
     const TStates all = Logged();
-    TStates fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(FSeen, all.size())), all.end());
-    FSeen = all.size();
+    TStates fresh(all.begin() + static_cast<std::ptrdiff_t>(std::min(fSeen_, all.size())), all.end());
+    fSeen_ = all.size();
     return fresh;
   }
 
-  TPortTestFolder FFolder;
-  std::string FLog;
-  std::size_t FSeen = 0;
+  TPortTestFolder fFolder_;
+  std::string fLog_;
+  std::size_t fSeen_ = 0;
 };
 
-std::vector<std::string> Texts(const TStates& States) {
+std::vector<std::string> Texts(const TStates& states) {
   std::vector<std::string> texts;
-  for (const TModemLines& lines : States) texts.push_back(Text(lines));
+  for (const TModemLines& lines : states) texts.push_back(Text(lines));
   return texts;
 }
 
-bool HangsUpOnClose(const TPseudoTerminal& Pty) {
+bool HangsUpOnClose(const TPseudoTerminal& pty) {
   struct termios tio {};
-  EXPECT_EQ(::tcgetattr(Pty.MasterFd(), &tio), 0);
+  EXPECT_EQ(::tcgetattr(pty.MasterFd(), &tio), 0);
   return (tio.c_cflag & HUPCL) != 0;
 }
 
