@@ -14,10 +14,11 @@ foreach(script ${talmo_e2e_scripts})
 endforeach()
 
 # The tests of what the sound server does to the program (keying delay,
-# devices chosen by name, devices and the server going and coming back) run
+# devices chosen by name, devices and the server going and coming back, the
+# audio carried on to the radio and its output lost) run
 # a second time on PipeWire's pulse service, as e2e_<name>_pipewire (labels
 # e2e and pipewire); the first run takes PulseAudio where it is installed.
-set(talmo_e2e_on_pipewire keying headless device device_missing device_server)
+set(talmo_e2e_on_pipewire keying headless device device_missing device_server passthrough passthrough_sink_lost)
 foreach(stem ${talmo_e2e_on_pipewire})
   if(TEST e2e_${stem})
     add_test(NAME e2e_${stem}_pipewire COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${stem}_test.sh)
@@ -28,7 +29,7 @@ endforeach()
 
 # These compare times against the sound path's latency or wait on a sound
 # server restarting: run them alone, not beside another whole-program test.
-foreach(test e2e_replay_live e2e_device_server e2e_device_server_pipewire e2e_passthrough)
+foreach(test e2e_replay_live e2e_device_server e2e_device_server_pipewire e2e_passthrough e2e_passthrough_pipewire)
   if(TEST ${test})
     set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
   endif()
