@@ -14,10 +14,6 @@
 #include "settings/SettingsSource.h"
 #include "station/StationSettings.h"
 
-namespace {
-constexpr unsigned kMsPerDelayStep = 20;
-}  // namespace
-
 int RunReplayCommand(const TCommandLine& line) {
   try {
     const TReplayOptions options{.Recording = line.ReplayFile,

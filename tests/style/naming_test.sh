@@ -17,7 +17,8 @@ root, build = sys.argv[1], sys.argv[2]
 seen = set()
 for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if path.startswith(root + "/") and not path.startswith(build + "/") and path not in seen:
+    # C++ only: the convention is this program's C++ one (the test interposer is C).
+    if path.endswith(".cpp") and path.startswith(root + "/") and not path.startswith(build + "/") and path not in seen:
         seen.add(path)
         print(path)
 EOF
@@ -33,8 +34,15 @@ trap 'rm -f "$out"' EXIT
 status=0
 printf '%s\0' "${files[@]}" |
   xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build" -quiet --use-color=false >"$out" 2>&1 || status=$?
-if grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$out"; then
+# What counts: a name against the convention, or a file clang could not
+# compile (then its names went unchecked). The compiler's other warnings are
+# the build's business.
+if grep -E '\[readability-identifier-naming' "$out"; then
   echo "FAIL: the names above do not follow .clang-tidy's convention"
+  exit 1
+fi
+if grep -E ': error: .*\[clang-diagnostic-error\]|: fatal error:' "$out"; then
+  echo "FAIL: clang-tidy could not compile the files above"
   exit 1
 fi
 if [ "$status" -ne 0 ]; then
