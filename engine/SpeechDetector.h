@@ -3,22 +3,23 @@
 //
 // The level meter compares one level of the whole spectrum with a fixed
 // threshold, so no threshold keys quiet speech and ignores a fan. This
-// detector looks at the speech band alone (about 300 to 3000 Hz), keeps a
-// noise floor under it and keys when the band stands a margin above that
-// floor:
+// detector looks at the speech band alone, keeps a noise floor under it and
+// keys when the band stands a margin above that floor:
 //
-//  - band level: the power of the spectrum entries 7..69 (301 to 2972 Hz at
+//  - band level: the power of the spectrum entries 12..69 (517 to 2972 Hz at
 //    1024 points and 44.1 kHz), in dBFS, where a full-scale sine in the band
 //    reads 0 (the Hann window spreads a sine's power over three entries, 1.5
-//    times its peak bin's);
+//    times its peak bin's). The band starts above 500 Hz, as radios' VOX
+//    filters do, to leave out the strong harmonics of mains hum (up to the
+//    7th and 9th: 350 to 540 Hz); the formants that carry speech lie above;
 //  - floor: falls at once to a band level below it and rises by 0.05 dB a
 //    step (5 dB/s) while the band stands above it, so a steady fan, hum or
 //    hiss becomes the floor within seconds, while speech, which dips between
 //    its syllables and words, keeps it down. It never goes below -70 dBFS,
 //    a quiet sound card's own hiss, so a silent input does not make every
 //    breath speech;
-//  - open: once the band has stood the margin above the floor for 5 steps in
-//    a row (50 ms; a key click lasts at most three steps in the 23 ms frame),
+//  - open: once the band has stood the margin above the floor for 4 steps in
+//    a row (40 ms; a key click lasts at most three steps in the 23 ms frame),
 //    closed again when it falls below half the margin (the hysteresis).
 //
 // The anti-VOX adds its own level to the margin needed to open and to stay
@@ -31,8 +32,8 @@
 
 enum class TDetector { kLevel, kSpeech };
 
-inline constexpr int kFirstBandEntry = 7;  // 301 Hz
-inline constexpr int kLastBandEntry = 69;  // 2972 Hz
+inline constexpr int kFirstBandEntry = 12;  // 517 Hz
+inline constexpr int kLastBandEntry = 69;   // 2972 Hz
 inline constexpr double kSilenceDb = -120.0;
 
 // The speech band's level of one spectrum in dBFS, at least kSilenceDb.
@@ -57,7 +58,7 @@ class TNoiseFloor {
 
 class TSpeechDetector {
  public:
-  static constexpr int kConfirmSteps = 5;
+  static constexpr int kConfirmSteps = 4;
   static constexpr int kDefaultMarginDb = 12;
 
   // One step: the band level of spectrum is compared with the floor as it

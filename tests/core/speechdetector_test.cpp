@@ -39,6 +39,7 @@ TEST(SpeechBand, ReadsDbfsOfTheBandAlone) {
   for (const Case& c : {Case{"full-scale sine at 861 Hz", SineAt(20, 1.0f), 0.0},
                         Case{"half scale at 2.5 kHz", SineAt(58, 0.5f), -6.02},
                         Case{"50 Hz hum's harmonic at 129 Hz", SineAt(3, 1.0f), kSilenceDb},
+                        Case{"50 Hz hum's 7th harmonic at 345 Hz", SineAt(8, 1.0f), kSilenceDb},
                         Case{"whistle at 4.3 kHz", SineAt(100, 1.0f), kSilenceDb},
                         Case{"silence", TFFTBlock{}, kSilenceDb}, Case{"the band at -40 dBFS", BandAt(-40), -40.0}})
     EXPECT_NEAR(SpeechBandDb(c.spectrum), c.db, 0.01) << c.what;
@@ -73,8 +74,8 @@ TEST(SpeechDetector, TheFloorStopsAtTheQuietestSoundCard) {
   EXPECT_GT(OpenSteps(detector, 10, BandAt(-45)), 0);
 }
 
-// Opens on the fifth step in a row a margin above the floor, not before;
-// a click of up to four steps does not open it at any height.
+// Opens on the fourth step in a row a margin above the floor, not before;
+// a click of up to three steps does not open it at any height.
 TEST(SpeechDetector, OpensAfterTheConfirmationOnly) {
   struct Case {
     double aboveDb;
@@ -82,8 +83,8 @@ TEST(SpeechDetector, OpensAfterTheConfirmationOnly) {
     bool opens;
   };
   // The floor rises 0.05 dB a step under the band: half a dB above the margin stays above it.
-  for (const Case c : {Case{kMarginDb + 0.5, 5, true}, Case{kMarginDb + 0.5, 4, false}, Case{40, 4, false},
-                       Case{40, 1, false}, Case{kMarginDb - 0.5, 50, false}, Case{25, 5, true}}) {
+  for (const Case c : {Case{kMarginDb + 0.5, 4, true}, Case{kMarginDb + 0.5, 3, false}, Case{40, 3, false},
+                       Case{40, 1, false}, Case{kMarginDb - 0.5, 50, false}, Case{25, 4, true}}) {
     TSpeechDetector detector;
     OpenSteps(detector, 200, BandAt(kFanDb));
     const int open = OpenSteps(detector, c.steps, BandAt(kFanDb + c.aboveDb));
@@ -106,12 +107,12 @@ TEST(SpeechDetector, ClicksApartNeverAddUp) {
 TEST(SpeechDetector, HysteresisHoldsItOpenDownToHalfTheMargin) {
   TSpeechDetector detector;
   OpenSteps(detector, 200, BandAt(kFanDb));
-  ASSERT_EQ(OpenSteps(detector, 5, BandAt(kFanDb + 20)), 1);
+  ASSERT_EQ(OpenSteps(detector, TSpeechDetector::kConfirmSteps, BandAt(kFanDb + 20)), 1);
   // The floor rises 0.05 dB a step meanwhile: the levels are taken from it.
   EXPECT_EQ(OpenSteps(detector, 5, BandAt(detector.FloorDb() + kMarginDb / 2 + 2)), 5);
   EXPECT_EQ(OpenSteps(detector, 1, BandAt(detector.FloorDb() + kMarginDb / 2 - 0.5)), 0);
   EXPECT_EQ(OpenSteps(detector, 20, BandAt(detector.FloorDb() + kMarginDb - 1)), 0);
-  EXPECT_EQ(OpenSteps(detector, 5, BandAt(detector.FloorDb() + kMarginDb + 1)), 1);
+  EXPECT_EQ(OpenSteps(detector, TSpeechDetector::kConfirmSteps, BandAt(detector.FloorDb() + kMarginDb + 1)), 1);
 }
 
 // A fan switched on opens the detector until the floor has risen to it,
@@ -122,8 +123,10 @@ TEST(SpeechDetector, TheFloorRisesSlowlyAndFallsAtOnce) {
   // Not a whole number of rises up, so no step sits on the edge of half the margin.
   constexpr double kUpDb = 19.99;
   const int open = OpenSteps(detector, 1000, BandAt(-60 + kUpDb));
-  // Open from the fifth step until the band is within half the margin of the floor.
-  EXPECT_EQ(open, int((kUpDb - kMarginDb / 2) / TNoiseFloor::kRiseDbPerStep) - 4 + 1);
+  // Open from the confirming step until the band is within half the margin of
+  // the floor: the step whose floor has risen the most without getting there.
+  const int lastOpen = int((kUpDb - kMarginDb / 2) / TNoiseFloor::kRiseDbPerStep) + 1;
+  EXPECT_EQ(open, lastOpen - TSpeechDetector::kConfirmSteps + 1);
   EXPECT_NEAR(detector.FloorDb(), -60 + kUpDb, 1e-5);
   OpenSteps(detector, 1, BandAt(-60));
   EXPECT_NEAR(detector.FloorDb(), -60, 1e-5);
@@ -160,7 +163,7 @@ TEST(VoxCoreSpeech, KeysOnSpeechOverAFanAndHangsAsTheLevelMeterDoes) {
   rig.Steps(300, BandAt(-30));
   EXPECT_FALSE(rig.Vox.Keyed());
   EXPECT_NEAR(rig.Vox.FloorDb(), -30, 1e-4);
-  rig.Steps(4, BandAt(-10));
+  rig.Steps(TSpeechDetector::kConfirmSteps - 1, BandAt(-10));
   EXPECT_FALSE(rig.Vox.Keyed());
   rig.Steps(1, BandAt(-10));
   EXPECT_TRUE(rig.Vox.Keyed());
