@@ -42,6 +42,10 @@ int RunReplayCommand(const TCommandLine& line) {
     run.threshold = options.gain.value_or(stored.Vox.Gain);
     run.hangTimeMs = HangTimeOfDelay(options.delay.value_or(stored.Vox.Delay));
     run.timeOutS = static_cast<unsigned>(stored.Ptt.Timeout);
+    run.detector = ParseDetector(line.Detector).value_or(stored.Detector.Detector);
+    run.marginDb = line.MarginDb.value_or(stored.Detector.MarginDb);
+    const std::optional<int> speechMarginDb =
+        run.detector == TDetector::kSpeech ? std::optional<int>(run.marginDb) : std::nullopt;
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
     TRecording recording(options.recording);
@@ -51,9 +55,10 @@ int RunReplayCommand(const TCommandLine& line) {
     if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
     const TLeadSettings lead{options.leadMs.value_or(pass.Output ? pass.LeadMs : 0),
                              options.txUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
-    WriteReplayResults(trace, options,
-                       {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS), lead},
-                       std::cout);
+    WriteReplayResults(
+        trace, options,
+        {run.threshold, static_cast<int>(run.hangTimeMs), static_cast<int>(run.timeOutS), lead, speechMarginDb},
+        std::cout);
     return 0;
   } catch (const EReplayInput& error) {
     std::cerr << "talmo: " << error.what() << '\n';

@@ -11,13 +11,14 @@ void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, 
   WriteSpanReport(out, trace);
   const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.lead);
   for (std::size_t i = 0; i < losses.size(); ++i) out << SpeechLossLine(i + 1, losses[i]) << '\n';
-  out << SuggestionLine(SuggestSettings(trace)) << '\n';
+  // The suggestion is a threshold for the level meter: of no use to the speech detector.
+  if (!settings.speechMarginDb) out << SuggestionLine(SuggestSettings(trace)) << '\n';
   out.flush();
   if (!options.csvPath.empty()) SaveCsv(trace, options.csvPath);
   if (!options.plotPath.empty()) {
     const TOffscreenGui gui;
-    TLevelPlot plot(trace,
-                    TLevelPlot::Title(options.recording, settings.threshold, settings.hangTimeMs, settings.timeOutS));
+    TLevelPlot plot(trace, TLevelPlot::Title(options.recording, settings.threshold, settings.hangTimeMs,
+                                             settings.timeOutS, settings.speechMarginDb));
     plot.MarkLosses(losses);
     plot.Save(options.plotPath);
   }

@@ -37,6 +37,13 @@ std::vector<TKeyedSpan> TTickTrace::KeyedSpans() const {
 }
 
 void TTickTrace::WriteCsv(std::ostream& out) const {
+  if (speechMarginDb_) {
+    out << "time_s,band_db,floor_db,margin_db,keyed\n";
+    for (const TTickRecord& record : records_)
+      out << FixedText(record.timeS, 3) << ',' << FixedText(record.bandDb, 1) << ',' << FixedText(record.floorDb, 1)
+          << ',' << *speechMarginDb_ << ',' << (record.keyed ? 1 : 0) << '\n';
+    return;
+  }
   out << "time_s,level,threshold,keyed\n";
   for (const TTickRecord& record : records_)
     out << FixedText(record.timeS, 3) << ',' << record.level << ',' << record.threshold << ',' << (record.keyed ? 1 : 0)

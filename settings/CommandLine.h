@@ -11,15 +11,17 @@ struct TCommandLine {
   enum class TMode { kWindow, kHeadless, kReplay, kReleasePtt, kTestPtt, kListDevices, kStats, kHelp, kVersion };
   TMode Mode = TMode::kWindow;
 
-  std::string ReplayFile;     // --replay FILE
-  std::optional<int> Gain;    // --gain N, 0..100
-  std::optional<int> Delay;   // --delay N, 0..100
-  std::optional<int> LeadMs;  // --lead MS, 0..1000
-  std::optional<int> TxUpMs;  // --tx-up MS, 0..2000
-  std::string CsvFile;        // --csv OUT.csv
-  std::string PlotFile;       // --plot OUT.png|OUT.svg
-  int TestPttSeconds = 0;     // --test-ptt SECONDS, 1..10
-  std::string WebListen;      // --web ADDR:PORT: [WEB] LISTEN for this run (window, headless)
+  std::string ReplayFile;       // --replay FILE
+  std::optional<int> Gain;      // --gain N, 0..100
+  std::optional<int> Delay;     // --delay N, 0..100
+  std::string Detector;         // --detector level|speech (empty: the settings file's)
+  std::optional<int> MarginDb;  // --margin DB, 0..100
+  std::optional<int> LeadMs;    // --lead MS, 0..1000
+  std::optional<int> TxUpMs;    // --tx-up MS, 0..2000
+  std::string CsvFile;          // --csv OUT.csv
+  std::string PlotFile;         // --plot OUT.png|OUT.svg
+  int TestPttSeconds = 0;       // --test-ptt SECONDS, 1..10
+  std::string WebListen;        // --web ADDR:PORT: [WEB] LISTEN for this run (window, headless)
 
   // What is left for the "-F" rule, in order.
   std::vector<std::string> Params;
