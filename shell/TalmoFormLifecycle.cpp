@@ -55,7 +55,8 @@ void TTalmoForm::FormCreate() {
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
   Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
                        [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
-  GainTrack->setValue(Station.Settings().Vox.Gain);
+  // The Gain slider sets the speech detector's margin (dB) when that keys.
+  GainTrack->setValue(Station.DetectsSpeech() ? Station.Settings().Detector.MarginDb : Station.Settings().Vox.Gain);
   DelayTrack->setValue(Station.Settings().Vox.Delay);
 }
 

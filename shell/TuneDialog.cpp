@@ -49,7 +49,7 @@ QSlider* PositionSlider(int Value, QWidget* Parent) {
 }  // namespace
 
 TTuneDialog::TTuneDialog(TTuneValues Current, int TimeOutS, TTuneSources Sources, QWidget* Parent)
-    : QDialog(Parent), sources_(std::move(Sources)), timeOutS_(TimeOutS) {
+    : QDialog(Parent), sources_(std::move(Sources)), timeOutS_(TimeOutS), detector_(Current.Detector) {
   if (!sources_.MakeInput) sources_.MakeInput = &SoundCardInput;
   if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
@@ -92,7 +92,7 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   delayText_ = new QLabel(this);
   // Room for the widest value, so the sliders do not jump while they move.
   delayText_->setMinimumWidth(delayText_->fontMetrics().horizontalAdvance("100 (2000 ms)") + 8);
-  grid->addWidget(new QLabel("Gain", this), 0, 0);
+  grid->addWidget(new QLabel(detector_ == TDetector::kSpeech ? "Margin" : "Gain", this), 0, 0);
   grid->addWidget(gain_, 0, 1);
   grid->addWidget(gainText_, 0, 2);
   grid->addWidget(new QLabel("Delay", this), 1, 0);
@@ -123,6 +123,9 @@ void TTuneDialog::CreateSliders(TTuneValues Current) {
   suggestionRow->addWidget(suggestion_, 1);
   suggestionRow->addWidget(useSuggestion_);
   body_->addLayout(suggestionRow);
+  // The suggestion is a threshold for the level meter.
+  suggestion_->setVisible(detector_ == TDetector::kLevel);
+  useSuggestion_->setVisible(detector_ == TDetector::kLevel);
   connect(useSuggestion_, &QPushButton::clicked, this, [this] {
     const TTuneValues chosen = suggested_;
     gain_->setValue(chosen.Gain);
@@ -143,7 +146,7 @@ void TTuneDialog::CreateButtons() {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TTuneValues TTuneDialog::Values() const { return {gain_->value(), delay_->value()}; }
+TTuneValues TTuneDialog::Values() const { return {gain_->value(), delay_->value(), detector_}; }
 
 void TTuneDialog::done(int Result) {
   // The take is of no use once the dialog closes; the device is let go now.
@@ -240,7 +243,8 @@ void TTuneDialog::UseTake(std::vector<float> Samples, const std::string& Name) {
 
 void TTuneDialog::SlidersMoved() {
   const TTuneValues values = Values();
-  gainText_->setText(QString::number(values.Gain));
+  gainText_->setText(detector_ == TDetector::kSpeech ? QString("%1 dB").arg(values.Gain)
+                                                     : QString::number(values.Gain));
   delayText_->setText(QString("%1 (%2 ms)").arg(values.Delay).arg(values.Delay * kMsPerDelayStep));
   Replay();
 }
@@ -252,17 +256,24 @@ void TTuneDialog::Replay() {
   run.threshold = values.Gain;
   run.hangTimeMs = unsigned(values.Delay * kMsPerDelayStep);
   run.timeOutS = unsigned(std::max(timeOutS_, 0));
+  run.detector = detector_;
+  run.marginDb = values.Gain;
+  const bool speech = detector_ == TDetector::kSpeech;
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  const TSuggestion suggestion = SuggestSettings(trace);
-  suggested_ = {suggestion.Gain, suggestion.Delay};
-  suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
-  useSuggestion_->setEnabled(!(Values() == suggested_));
+  if (!speech) {
+    const TSuggestion suggestion = SuggestSettings(trace);
+    suggested_ = {suggestion.Gain, suggestion.Delay, detector_};
+    suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
+    useSuggestion_->setEnabled(!(Values() == suggested_));
+  }
   std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
   QStringList lines;
   for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
   loss_->setText(lines.join('\n'));
-  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS)),
+  plot_->Show(std::move(trace),
+              TLevelPlot::Title(takeName_, run.threshold, int(run.hangTimeMs), int(run.timeOutS),
+                                speech ? std::optional<int>(run.marginDb) : std::nullopt),
               std::move(losses));
 }
 

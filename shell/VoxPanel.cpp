@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
@@ -16,6 +17,9 @@ constexpr int kDisplayMax = 100;
 constexpr int kSpectrumOffsetX = 5;
 constexpr int kSpectrumOffsetY = -5;
 constexpr unsigned kWarningBlinkMs = 250;
+// The speech detector's band over its floor, in whole dB: the Gain slider's
+// band when its position is the margin.
+int SpeechAboveFloorDb(const TVoxCore& core) { return std::max(0, int(std::lround(core.BandDb() - core.FloorDb()))); }
 // A frame stands for at most this many steps: after a long pause the bars
 // simply fall to the new spectrum.
 constexpr std::uint64_t kMostStepsPerFrame = 100;
@@ -31,7 +35,7 @@ void TVoxPanel::Bind(TStation& station) {
                    [this] { RunHandler([this] { GainTrackChange(); }); });
   QObject::connect(&p_.DelayTrack, &QSlider::valueChanged, &p_.DelayTrack,
                    [this] { RunHandler([this] { DelayTrackChange(); }); });
-  station.SetGain(p_.GainTrack.value());
+  GainTrackChange();
   // The bars may have their positions from the settings already, set before
   // these handlers: the Delay bar's band must show that hang time too.
   DelayTrackChange();
@@ -40,8 +44,13 @@ void TVoxPanel::Bind(TStation& station) {
   ShowKeyingState();
 }
 
-// A new threshold takes effect at the next step.
-void TVoxPanel::GainTrackChange() { station_->SetGain(p_.GainTrack.value()); }
+// A new threshold, or margin of the speech detector, takes effect at the next step.
+void TVoxPanel::GainTrackChange() {
+  if (station_->DetectsSpeech())
+    station_->SetMargin(p_.GainTrack.value());
+  else
+    station_->SetGain(p_.GainTrack.value());
+}
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {
@@ -60,7 +69,7 @@ void TVoxPanel::ShowFrame() {
   TFFTBlock spectrum;
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
-  p_.GainTrack.SetBandEnd(std::min(core.Level(), kDisplayMax));
+  p_.GainTrack.SetBandEnd(std::min(station_->DetectsSpeech() ? SpeechAboveFloorDb(core) : core.Level(), kDisplayMax));
   // Every trigger lights the lamp, not only the key: once mute is switched
   // off while keyed, the lamp is out until the voice triggers again.
   const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);

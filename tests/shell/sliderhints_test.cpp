@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                              "Threshold 100 \u2014 level now 100 or more (+8 dBFS or more)"}),
     [](const testing::TestParamInfo<GainCase>& info) { return info.param.name; });
 
+// With the speech detector the position is the margin in dB and the band how
+// far the speech band stands above its floor.
+TEST(SliderHints, MarginHintSaysBothInDb) {
+  EXPECT_EQ(MarginHint(12, 5, 100), "Margin 12 dB \u2014 speech band now 5 dB above its floor");
+  EXPECT_EQ(MarginHint(0, 0, 100), "Margin 0 dB \u2014 speech band now 0 dB above its floor");
+  EXPECT_EQ(MarginHint(30, 100, 100), "Margin 30 dB \u2014 speech band now 100 dB or more above its floor");
+}
+
 TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
   EXPECT_EQ(DelayHint(50), "Hang time 1000 ms");
   EXPECT_EQ(DelayHint(0), "Hang time 0 ms");
@@ -68,7 +76,7 @@ class SliderHintsOnTheSliders : public testing::Test {
       bar->setMaximum(100);
       bar->resize(96, 17);
     }
-    InstallSliderHints(gain, delay);
+    InstallSliderHints(gain, delay, [this] { return speech; });
     window.show();
     QApplication::processEvents();  // activation and focus changes close a hint: let them pass first
   }
@@ -81,6 +89,7 @@ class SliderHintsOnTheSliders : public testing::Test {
     return QToolTip::text();
   }
 
+  bool speech = false;
   QWidget window;
   TBandSlider gain{&window};
   TBandSlider delay{&window};
@@ -101,6 +110,12 @@ TEST_F(SliderHintsOnTheSliders, HoveringShowsTheValuesInWords) {
   delay.setValue(3);
   EXPECT_EQ(Hover(gain), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
   EXPECT_EQ(Hover(delay), "Hang time 60 ms");
+
+  // The station switched to the speech detector: the same slider is its margin.
+  speech = true;
+  gain.setValue(12);
+  gain.SetBandEnd(5);
+  EXPECT_EQ(Hover(gain), QString::fromUtf8("Margin 12 dB \u2014 speech band now 5 dB above its floor"));
 }
 
 TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
