@@ -45,12 +45,7 @@ void TVoxPanel::Bind(TStation& station) {
 }
 
 // A new threshold, or margin of the speech detector, takes effect at the next step.
-void TVoxPanel::GainTrackChange() {
-  if (station_->DetectsSpeech())
-    station_->SetMargin(p_.GainTrack.value());
-  else
-    station_->SetGain(p_.GainTrack.value());
-}
+void TVoxPanel::GainTrackChange() { station_->SetGainPosition(p_.GainTrack.value()); }
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {

@@ -305,6 +305,13 @@ void TStation::SetMargin(int marginDb) {
   core_.SetMarginDb(marginDb);
 }
 
+void TStation::SetGainPosition(int position) {
+  if (DetectsSpeech())
+    SetMargin(position);
+  else
+    SetGain(position);
+}
+
 void TStation::SetDelay(int position) {
   settings_.Vox.Delay = position;
   core_.SetHangTimeMs(HangTimeOfDelay(position));

@@ -123,6 +123,9 @@ class TStation : public QObject {
   void SetDelay(int position);
   // The speech detector's margin ([VOX] MARGIN, dB), kept for the save.
   void SetMargin(int marginDb);
+  // What the Gain slider (and the web's threshold) sets: the threshold, or
+  // with the speech detector the margin in dB.
+  void SetGainPosition(int position);
   bool DetectsSpeech() const { return settings_.Detector.Detector == TDetector::kSpeech; }
   // Tracing as the settings dialog sets it.
   void SetTraceEnabled(bool on);

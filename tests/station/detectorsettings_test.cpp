@@ -104,8 +104,10 @@ TEST(DetectorSettings, TheStationKeysByTheDetectorItRead) {
     EXPECT_EQ(station.Core().Detector(), TDetector::kSpeech);
     EXPECT_EQ(station.Core().MarginDb(), 9);
     EXPECT_TRUE(station.DetectsSpeech());
-    station.SetMargin(15);
+    // The Gain slider's position (and the web's threshold) is the margin now.
+    station.SetGainPosition(15);
     EXPECT_EQ(station.Core().MarginDb(), 15);
+    EXPECT_EQ(station.Core().Threshold(), 10);
     EXPECT_TRUE(station.Save());
   }
   EXPECT_NE(FileText(file).find("MARGIN=15\r\n"), std::string::npos);
@@ -116,6 +118,9 @@ TEST(DetectorSettings, TheStationKeysByTheDetectorItRead) {
   station.ReadSettings(TSettingsSource{.Path = file, .Problem = {}}, folder / "TALMO.Log",
                        [&told](const std::string& line) { told.push_back(line); });
   EXPECT_EQ(station.Core().Detector(), TDetector::kLevel);
+  station.SetGainPosition(20);
+  EXPECT_EQ(station.Core().Threshold(), 20);
+  EXPECT_EQ(station.Core().MarginDb(), 12);
   const std::string line = "Settings: [VOX] DETECTOR=loud is not valid (LEVEL or SPEECH); using LEVEL";
   EXPECT_EQ(told, std::vector<std::string>{line});
   EXPECT_NE(FileText(folder / "TALMO.Log").find(line), std::string::npos);
