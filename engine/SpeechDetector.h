@@ -10,8 +10,8 @@
 //    1024 points and 44.1 kHz), in dBFS, where a full-scale sine in the band
 //    reads 0 (the Hann window spreads a sine's power over three entries, 1.5
 //    times its peak bin's). The band starts above 500 Hz, as radios' VOX
-//    filters do, to leave out the strong harmonics of mains hum (up to the
-//    7th and 9th: 350 to 540 Hz); the formants that carry speech lie above;
+//    filters do, to leave out the strong low harmonics of mains hum (of
+//    50 Hz up to the 9th, 450 Hz); the formants that carry speech lie above;
 //  - floor: falls at once to a band level below it and rises by 0.05 dB a
 //    step (5 dB/s) while the band stands above it, so a steady fan, hum or
 //    hiss becomes the floor within seconds, while speech, which dips between
