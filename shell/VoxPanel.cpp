@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "controls/BandSlider.h"
 #include "controls/Lamp.h"
@@ -17,9 +16,6 @@ constexpr int kDisplayMax = 100;
 constexpr int kSpectrumOffsetX = 5;
 constexpr int kSpectrumOffsetY = -5;
 constexpr unsigned kWarningBlinkMs = 250;
-// The speech detector's band over its floor, in whole dB: the Gain slider's
-// band when its position is the margin.
-int SpeechAboveFloorDb(const TVoxCore& core) { return std::max(0, int(std::lround(core.BandDb() - core.FloorDb()))); }
 // A frame stands for at most this many steps: after a long pause the bars
 // simply fall to the new spectrum.
 constexpr std::uint64_t kMostStepsPerFrame = 100;
@@ -64,7 +60,7 @@ void TVoxPanel::ShowFrame() {
   TFFTBlock spectrum;
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
-  p_.GainTrack.SetBandEnd(std::min(station_->DetectsSpeech() ? SpeechAboveFloorDb(core) : core.Level(), kDisplayMax));
+  p_.GainTrack.SetBandEnd(std::min(station_->GainBand(), kDisplayMax));
   // Every trigger lights the lamp, not only the key: once mute is switched
   // off while keyed, the lamp is out until the voice triggers again.
   const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);

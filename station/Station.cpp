@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cmath>
 
 #include "audio/CaptureRecovery.h"
 #include "audio/OutputRecovery.h"
@@ -310,6 +311,13 @@ void TStation::SetGainPosition(int position) {
     SetMargin(position);
   else
     SetGain(position);
+}
+
+int TStation::GainPosition() const { return DetectsSpeech() ? core_.MarginDb() : core_.Threshold(); }
+
+int TStation::GainBand() const {
+  if (!DetectsSpeech()) return core_.Level();
+  return std::max(0, int(std::lround(core_.BandDb() - core_.FloorDb())));
 }
 
 void TStation::SetDelay(int position) {

@@ -126,6 +126,11 @@ class TStation : public QObject {
   // What the Gain slider (and the web's threshold) sets: the threshold, or
   // with the speech detector the margin in dB.
   void SetGainPosition(int position);
+  // The Gain slider's position and band as the window and the web page show
+  // them: the threshold and the smoothed level, or with the speech detector
+  // the margin and how far the speech band stands above its floor (whole dB).
+  int GainPosition() const;
+  int GainBand() const;
   bool DetectsSpeech() const { return settings_.Detector.Detector == TDetector::kSpeech; }
   // Tracing as the settings dialog sets it.
   void SetTraceEnabled(bool on);

@@ -27,6 +27,15 @@ TRead ReadVoxSection(const std::string& section) {
   return read;
 }
 
+// A sine as the analyser shows it: its peak entry and half of it on each side.
+TFFTBlock SineSpectrum(int entry, float peak) {
+  TFFTBlock block{};
+  block[std::size_t(entry)] = peak;
+  block[std::size_t(entry - 1)] = peak / 2;
+  block[std::size_t(entry + 1)] = peak / 2;
+  return block;
+}
+
 TEST(DetectorSettings, ReadAsWrittenOrDefaultsWithOneReportEach) {
   struct Case {
     const char* section;
@@ -108,6 +117,12 @@ TEST(DetectorSettings, TheStationKeysByTheDetectorItRead) {
     station.SetGainPosition(15);
     EXPECT_EQ(station.Core().MarginDb(), 15);
     EXPECT_EQ(station.Core().Threshold(), 10);
+    EXPECT_EQ(station.GainPosition(), 15);
+    // Its band: how far the speech band stands above the floor, here a
+    // -20 dBFS sine over silence (the floor at its lowest, -70 dBFS).
+    station.Core().Step(TFFTBlock{});
+    station.Core().Step(SineSpectrum(20, 0.1f));
+    EXPECT_EQ(station.GainBand(), 50);
     EXPECT_TRUE(station.Save());
   }
   EXPECT_NE(FileText(file).find("MARGIN=15\r\n"), std::string::npos);
@@ -121,6 +136,11 @@ TEST(DetectorSettings, TheStationKeysByTheDetectorItRead) {
   station.SetGainPosition(20);
   EXPECT_EQ(station.Core().Threshold(), 20);
   EXPECT_EQ(station.Core().MarginDb(), 12);
+  EXPECT_EQ(station.GainPosition(), 20);
+  // Over the 16 steps the level is the mean of.
+  for (int step = 0; step < 16; ++step) station.Core().Step(SineSpectrum(21, 0.1f));
+  EXPECT_EQ(station.GainBand(), station.Core().Level());
+  EXPECT_GT(station.GainBand(), 0);
   const std::string line = "Settings: [VOX] DETECTOR=loud is not valid (LEVEL or SPEECH); using LEVEL";
   EXPECT_EQ(told, std::vector<std::string>{line});
   EXPECT_NE(FileText(folder / "TALMO.Log").find(line), std::string::npos);
