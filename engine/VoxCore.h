@@ -20,8 +20,9 @@
 // every step, so either can be shown; the one chosen keys.
 //
 // Threshold, margin, detector, the anti-VOX's level, hang time, mute and
-// time-out are set from any thread and taken at the next step. Mute blocks new triggers; a keyed transmitter runs out
-// its hang time. A hang time of 0 never releases by itself: only the time-out (or the end of the run) does.
+// time-out are set from any thread and taken at the next step. Mute blocks
+// new triggers; a keyed transmitter runs out its hang time. A hang time of 0
+// never releases by itself: only the time-out (or the end of the run) does.
 //
 // When the audio goes on to the radio through a delay (the pass-through), the
 // lead is counted into the hang time: the last triggering sample reaches the
