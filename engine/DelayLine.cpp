@@ -33,7 +33,7 @@ TDelayLine::TDelayLine(const TVoxCore& core, TAudioGate& gate)
 TDelayLine::~TDelayLine() { src_delete(converter_); }
 
 void TDelayLine::SetLevelDb(int db) noexcept {
-  gain_.store(float(std::pow(10.0, db / 20.0)), std::memory_order_relaxed);
+  threshold_.store(float(std::pow(10.0, db / 20.0)), std::memory_order_relaxed);
 }
 
 void TDelayLine::NoteCaptured(std::uint64_t written, std::int64_t nowNs, std::int64_t latencyNs) noexcept {
@@ -208,7 +208,7 @@ void TDelayLine::FillTone(float* out, std::size_t count) noexcept {
 }
 
 void TDelayLine::Level(float* out, std::size_t count) noexcept {
-  const float gain = gain_.load(std::memory_order_relaxed);
+  const float gain = threshold_.load(std::memory_order_relaxed);
   for (std::size_t i = 0; i < count; ++i) {
     const float fade = fade_ < kFadeSamples ? float(fade_++) / float(kFadeSamples) : 1.0f;
     out[i] *= gain * fade;

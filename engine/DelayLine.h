@@ -130,7 +130,7 @@ class TDelayLine {
   const TVoxCore& core_;
   TAudioGate& gate_;
   std::atomic<unsigned> leadMs_{0};
-  std::atomic<float> gain_{1.0f};
+  std::atomic<float> threshold_{1.0f};
   std::atomic<std::size_t> toneLeft_{0};
 
   // The newest capture, published by the capture's thread (a sequence lock).

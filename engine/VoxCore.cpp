@@ -16,6 +16,7 @@ void TVoxCore::SetWakeups(TWakeup* frontEnd, TWakeup* keying, TWakeup* trace) no
 void TVoxCore::StartRecording() noexcept {
   recordingStart_ = ring_.Written();
   nextStepEnd_ = recordingStart_ + kStepSamples;
+  speech_.Reset();
 }
 
 void TVoxCore::TakeSamples(const float* samples, std::size_t count) noexcept {
@@ -59,8 +60,14 @@ void TVoxCore::Step(const TFFTBlock& spectrum, std::int64_t now) noexcept {
   latestSpectrum_.Publish();
   const std::int32_t level = history_.Smooth(TickLevel(spectrum, binStep_.load(std::memory_order_relaxed)));
   level_.store(level, std::memory_order_relaxed);
+  const double neededDb = marginDb_.load(std::memory_order_relaxed) + antiVoxDb_.load(std::memory_order_relaxed);
+  const bool speech = speech_.Step(spectrum, neededDb);
+  bandDb_.store(float(speech_.BandDb()), std::memory_order_relaxed);
+  floorDb_.store(float(speech_.FloorDb()), std::memory_order_relaxed);
 
-  const bool loud = level >= threshold_.load(std::memory_order_relaxed);
+  const bool loud = detector_.load(std::memory_order_relaxed) == TDetector::kSpeech
+                        ? speech
+                        : level >= threshold_.load(std::memory_order_relaxed);
   const bool muted = muted_.load(std::memory_order_relaxed);
   mutedSteps_ = muted ? mutedSteps_ + 1 : 0;
   // An inhibit, an output down or a mute that silences the radio: released now.

@@ -14,10 +14,15 @@
 // the newest level and spectrum as latest values, and a time stamp per step
 // for the trace log.
 //
-// Threshold, hang time, mute and time-out are set from any thread and taken
-// at the next step. Mute blocks new triggers; a keyed transmitter runs out its
-// hang time. A hang time of 0 never releases by itself: only the time-out
-// (or the end of the run) does.
+// Two detectors decide whether a step triggers: the level meter (the mean
+// level reaches the threshold) or the speech detector (the speech band
+// stands a margin above its noise floor; see SpeechDetector.h). Both follow
+// every step, so either can be shown; the one chosen keys.
+//
+// Threshold, margin, detector, the anti-VOX's level, hang time, mute and
+// time-out are set from any thread and taken at the next step. Mute blocks
+// new triggers; a keyed transmitter runs out its hang time. A hang time of 0
+// never releases by itself: only the time-out (or the end of the run) does.
 //
 // When the audio goes on to the radio through a delay (the pass-through), the
 // lead is counted into the hang time: the last triggering sample reaches the
@@ -34,6 +39,7 @@
 #include "engine/SampleRing.h"
 #include "engine/Spectrum.h"
 #include "engine/SpectrumAnalyzer.h"
+#include "engine/SpeechDetector.h"
 #include "engine/SpscQueue.h"
 #include "engine/VoxEvents.h"
 
@@ -100,6 +106,16 @@ class TVoxCore {
   // ---- Control, from any thread; taken at the next step.
   void SetThreshold(std::int32_t level) noexcept { threshold_.store(level, std::memory_order_relaxed); }
   std::int32_t Threshold() const noexcept { return threshold_.load(std::memory_order_relaxed); }
+  // Which detector keys; the level meter unless told.
+  void SetDetector(TDetector detector) noexcept { detector_.store(detector, std::memory_order_relaxed); }
+  TDetector Detector() const noexcept { return detector_.load(std::memory_order_relaxed); }
+  // How far (dB) the speech band must stand above its floor to open the speech detector.
+  void SetMarginDb(int marginDb) noexcept { marginDb_.store(marginDb, std::memory_order_relaxed); }
+  int MarginDb() const noexcept { return marginDb_.load(std::memory_order_relaxed); }
+  // The anti-VOX source's band level above its own floor (dB, 0 while it is
+  // quiet), from its capture thread: the speech detector needs that much more.
+  void SetAntiVoxDb(float aboveDb) noexcept { antiVoxDb_.store(aboveDb, std::memory_order_relaxed); }
+  float AntiVoxDb() const noexcept { return antiVoxDb_.load(std::memory_order_relaxed); }
   // Taken at each trigger: a running hang time is not changed.
   void SetHangTimeMs(unsigned ms) noexcept { hangMs_.store(ms, std::memory_order_relaxed); }
   unsigned HangTimeMs() const noexcept { return hangMs_.load(std::memory_order_relaxed); }
@@ -146,6 +162,9 @@ class TVoxCore {
   bool LockedOut() const noexcept { return lockedOut_.load(std::memory_order_relaxed); }
   bool TimeoutWarning() const noexcept { return warning_.load(std::memory_order_relaxed); }
   std::int32_t Level() const noexcept { return level_.load(std::memory_order_relaxed); }
+  // The speech detector's band level and floor (dBFS) after the newest step.
+  float BandDb() const noexcept { return bandDb_.load(std::memory_order_relaxed); }
+  float FloorDb() const noexcept { return floorDb_.load(std::memory_order_relaxed); }
   std::uint64_t Steps() const noexcept { return steps_.load(std::memory_order_relaxed); }
   const TSampleRing& Samples() const { return ring_; }
   TDemand& Demand() { return demand_; }
@@ -178,6 +197,9 @@ class TVoxCore {
   std::atomic<bool> muted_{false};
   std::atomic<unsigned> limitSeconds_{kDefaultTimeoutSeconds};
   std::atomic<int> binStep_{2};
+  std::atomic<TDetector> detector_{TDetector::kLevel};
+  std::atomic<int> marginDb_{TSpeechDetector::kDefaultMarginDb};
+  std::atomic<float> antiVoxDb_{0.0f};
   std::atomic<bool> shutDown_{false};
   std::atomic<bool> inhibited_{false};
   std::atomic<bool> outputDown_{false};
@@ -193,6 +215,7 @@ class TVoxCore {
   std::array<float, TSpectrumAnalyzer::kFrameSize> frame_{};
   TFFTBlock spectrum_{};
   TLevelHistory history_;
+  TSpeechDetector speech_;
   bool keyed_ = false;
   std::uint64_t stepsSinceTrigger_ = 0;
   std::uint64_t hangSteps_ = 0;  // of the last trigger; 0: no release
@@ -206,6 +229,8 @@ class TVoxCore {
   std::atomic<bool> lockedOut_{false};
   std::atomic<bool> warning_{false};
   std::atomic<std::int32_t> level_{0};
+  std::atomic<float> bandDb_{float(kSilenceDb)};
+  std::atomic<float> floorDb_{float(TNoiseFloor::kLowestFloorDb)};
   std::atomic<std::uint64_t> steps_{0};
   TLatestValue<TFFTBlock> latestSpectrum_;
   TSpscQueue<TStepEvent> events_{4096};

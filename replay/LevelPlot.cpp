@@ -43,12 +43,29 @@ QFont PlotFont(bool bold = false) {
 }
 
 QString FileNameOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+
+double LevelOf(const TTickRecord& record) { return record.Level; }
+double BandOf(const TTickRecord& record) { return record.BandDb; }
+double FloorOf(const TTickRecord& record) { return record.FloorDb; }
 }  // namespace
 
 TLevelPlot::TLevelPlot(const TTickTrace& trace, const std::string& title, QSize size)
     : trace_(trace), spans_(trace.KeyedSpans()), title_(QString::fromStdString(title)), size_(size) {
   endS_ = std::max(trace.EndS(), 0.01);
   timeStep_ = NiceStep(endS_, 10);
+  if (const std::optional<int> margin = trace.SpeechMarginDb()) {
+    // dBFS from under the lowest floor to over the loudest band or open line.
+    double lowest = -60;
+    double highest = -30;
+    for (const TTickRecord& record : trace.Records()) {
+      lowest = std::min(lowest, record.FloorDb);
+      highest = std::max({highest, record.BandDb, record.FloorDb + *margin});
+    }
+    levelStep_ = NiceStep(highest - lowest, 6);
+    levelBottom_ = std::floor(lowest / levelStep_) * levelStep_;
+    levelTop_ = std::ceil(highest / levelStep_) * levelStep_;
+    return;
+  }
   int highest = 10;
   for (const TTickRecord& record : trace.Records()) highest = std::max({highest, record.Level, record.Threshold});
   // Headroom above the highest value keeps the curves off the frame.
@@ -56,9 +73,12 @@ TLevelPlot::TLevelPlot(const TTickTrace& trace, const std::string& title, QSize 
   levelTop_ = std::ceil(highest * 1.1 / levelStep_) * levelStep_;
 }
 
-std::string TLevelPlot::Title(const std::string& recordingPath, int threshold, int hangTimeMs, int timeOutS) {
-  std::string title = FileNameOf(recordingPath).toStdString() + " — threshold " + std::to_string(threshold) +
-                      ", hang time " + std::to_string(hangTimeMs) + " ms";
+std::string TLevelPlot::Title(const std::string& recordingPath, int threshold, int hangTimeMs, int timeOutS,
+                              std::optional<int> speechMarginDb) {
+  const std::string keyedBy = speechMarginDb ? "speech detector, margin " + std::to_string(*speechMarginDb) + " dB"
+                                             : "threshold " + std::to_string(threshold);
+  std::string title =
+      FileNameOf(recordingPath).toStdString() + " — " + keyedBy + ", hang time " + std::to_string(hangTimeMs) + " ms";
   if (timeOutS > 0) title += ", time-out " + std::to_string(timeOutS) + " s";
   return title;
 }
@@ -75,7 +95,7 @@ double TLevelPlot::XOf(double timeS) const {
 
 double TLevelPlot::YOf(double level) const {
   const QRectF area = PlotArea();
-  return area.bottom() - area.height() * level / levelTop_;
+  return area.bottom() - area.height() * (level - levelBottom_) / (levelTop_ - levelBottom_);
 }
 
 void TLevelPlot::Paint(QPainter& painter) const {
@@ -88,6 +108,7 @@ void TLevelPlot::Paint(QPainter& painter) const {
   PaintLosses(painter);
   PaintThreshold(painter);
   PaintLevel(painter);
+  PaintFloor(painter);  // over the band, which lies on it wherever the sound is steady
   PaintTimeOuts(painter);
   PaintAxes(painter);
   PaintTitleAndLegend(painter);
@@ -99,7 +120,7 @@ void TLevelPlot::PaintGrid(QPainter& painter) const {
   painter.setPen(QPen(QColor(kGridColour), 1));
   for (double t = timeStep_; t < endS_ * (1 - 1e-9); t += timeStep_)
     painter.drawLine(QPointF(XOf(t), area.top()), QPointF(XOf(t), area.bottom()));
-  for (double level = levelStep_; level < levelTop_ * (1 - 1e-9); level += levelStep_)
+  for (double level = levelBottom_ + levelStep_; level < levelTop_ - levelStep_ * 1e-9; level += levelStep_)
     painter.drawLine(QPointF(area.left(), YOf(level)), QPointF(area.right(), YOf(level)));
 }
 
@@ -125,6 +146,14 @@ void TLevelPlot::PaintLosses(QPainter& painter) const {
 void TLevelPlot::PaintThreshold(QPainter& painter) const {
   const auto& records = trace_.Records();
   if (records.empty()) return;
+  if (const std::optional<int> margin = trace_.SpeechMarginDb()) {
+    // The level the band must reach to open: the floor plus the margin.
+    QPolygonF line;
+    for (const TTickRecord& record : records) line << QPointF(XOf(record.TimeS), YOf(record.FloorDb + *margin));
+    painter.setPen(QPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap));
+    painter.drawPolyline(line);
+    return;
+  }
   // A step at each change; a steady threshold is one straight line.
   QPolygonF line;
   int threshold = records.front().Threshold;
@@ -140,18 +169,29 @@ void TLevelPlot::PaintThreshold(QPainter& painter) const {
 }
 
 void TLevelPlot::PaintLevel(QPainter& painter) const {
+  painter.setPen(QPen(QColor(kLevelColour), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  PaintCurve(painter, trace_.SpeechMarginDb() ? &BandOf : &LevelOf);
+}
+
+void TLevelPlot::PaintFloor(QPainter& painter) const {
+  if (!trace_.SpeechMarginDb()) return;
+  painter.setPen(QPen(QColor(kFloorColour), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  PaintCurve(painter, &FloorOf);
+}
+
+void TLevelPlot::PaintCurve(QPainter& painter, double (*value)(const TTickRecord&)) const {
   const auto& records = trace_.Records();
   if (records.empty()) return;
   QPolygonF curve;
   const QRectF area = PlotArea();
   if (records.size() <= std::size_t(2 * area.width())) {
-    for (const TTickRecord& record : records) curve << QPointF(XOf(record.TimeS), YOf(record.Level));
+    for (const TTickRecord& record : records) curve << QPointF(XOf(record.TimeS), YOf(value(record)));
   } else {
     // More ticks than pixels: each pixel column shows the lowest and the
-    // highest level it covers, which keeps the SVG small and loses no peak.
+    // highest value it covers, which keeps the SVG small and loses no peak.
     int column = -1;
-    int low = 0;
-    int high = 0;
+    double low = 0;
+    double high = 0;
     auto flush = [&] {
       if (column < 0) return;
       curve << QPointF(area.left() + column + 0.5, YOf(high)) << QPointF(area.left() + column + 0.5, YOf(low));
@@ -161,14 +201,13 @@ void TLevelPlot::PaintLevel(QPainter& painter) const {
       if (at != column) {
         flush();
         column = at;
-        low = high = record.Level;
+        low = high = value(record);
       }
-      low = std::min(low, record.Level);
-      high = std::max(high, record.Level);
+      low = std::min(low, value(record));
+      high = std::max(high, value(record));
     }
     flush();
   }
-  painter.setPen(QPen(QColor(kLevelColour), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.drawPolyline(curve);
 }
 
@@ -209,8 +248,8 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
 
   const int levelDecimals = DecimalsFor(levelStep_);
   for (int i = 0;; ++i) {
-    const double level = i * levelStep_;
-    if (level > levelTop_ * (1 + 1e-9)) break;
+    const double level = levelBottom_ + i * levelStep_;
+    if (level > levelTop_ + levelStep_ * 1e-9) break;
     const double y = YOf(level);
     painter.drawLine(QPointF(area.left() - 5, y), QPointF(area.left(), y));
     const QString label = QString::number(level, 'f', levelDecimals);
@@ -219,7 +258,8 @@ void TLevelPlot::PaintAxes(QPainter& painter) const {
   painter.save();
   painter.translate(metrics.ascent() + 2, area.center().y());
   painter.rotate(-90);
-  const QString levelTitle = QStringLiteral("smoothed level (Gain units)");
+  const QString levelTitle =
+      trace_.SpeechMarginDb() ? QStringLiteral("speech band (dBFS)") : QStringLiteral("smoothed level (Gain units)");
   painter.drawText(QPointF(-metrics.horizontalAdvance(levelTitle) / 2, 0), levelTitle);
   painter.restore();
 }
@@ -235,11 +275,17 @@ void TLevelPlot::PaintTitleAndLegend(QPainter& painter) const {
     QPen Pen;
     TSwatch Swatch;
   };
-  std::vector<TEntry> entries{
-      {QStringLiteral("smoothed level"), QPen(QColor(kLevelColour), 2), TSwatch::kLine},
-      {QStringLiteral("threshold"), QPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap), TSwatch::kLine},
-      {QStringLiteral("keyed"), QPen(Qt::NoPen), TSwatch::kBox},
-  };
+  const QPen thresholdPen(QColor(kThresholdColour), 2, Qt::DashLine, Qt::FlatCap);
+  std::vector<TEntry> entries;
+  if (trace_.SpeechMarginDb())
+    entries = {{QStringLiteral("speech band"), QPen(QColor(kLevelColour), 2), TSwatch::kLine},
+               {QStringLiteral("floor"), QPen(QColor(kFloorColour), 2), TSwatch::kLine},
+               {QStringLiteral("floor + margin"), thresholdPen, TSwatch::kLine},
+               {QStringLiteral("keyed"), QPen(Qt::NoPen), TSwatch::kBox}};
+  else
+    entries = {{QStringLiteral("smoothed level"), QPen(QColor(kLevelColour), 2), TSwatch::kLine},
+               {QStringLiteral("threshold"), thresholdPen, TSwatch::kLine},
+               {QStringLiteral("keyed"), QPen(Qt::NoPen), TSwatch::kBox}};
   if (std::any_of(losses_.begin(), losses_.end(), [](const TSpeechLoss& l) { return l.LostMs > 0; }))
     entries.push_back({QStringLiteral("speech lost"), QPen(Qt::NoPen), TSwatch::kLostBox});
   if (std::any_of(spans_.begin(), spans_.end(), [](const TKeyedSpan& s) { return s.EndedByTimeOut; }))

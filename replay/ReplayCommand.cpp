@@ -38,6 +38,10 @@ int RunReplayCommand(const TCommandLine& line) {
     run.Threshold = options.Threshold.value_or(stored.Vox.Threshold);
     run.HangTimeMs = HangTimeOfDelay(options.Delay.value_or(stored.Vox.Delay));
     run.TimeOutS = static_cast<unsigned>(stored.Ptt.Timeout);
+    run.Detector = ParseDetector(line.Detector).value_or(stored.Detector.Detector);
+    run.MarginDb = line.MarginDb.value_or(stored.Detector.MarginDb);
+    const std::optional<int> speechMarginDb =
+        run.Detector == TDetector::kSpeech ? std::optional<int>(run.MarginDb) : std::nullopt;
 
     TOffscreenGui gui;  // the plot's text needs a GUI application; no display
     TRecording recording(options.Recording);
@@ -47,9 +51,10 @@ int RunReplayCommand(const TCommandLine& line) {
     if (!shortfall.empty()) std::cerr << "talmo: warning: " << shortfall << '\n';
     const TLeadSettings lead{options.LeadMs.value_or(pass.Output ? pass.LeadMs : 0),
                              options.TxUpMs.value_or(TLeadSettings::kDefaultTxUpMs)};
-    WriteReplayResults(trace, options,
-                       {run.Threshold, static_cast<int>(run.HangTimeMs), static_cast<int>(run.TimeOutS), lead},
-                       std::cout);
+    WriteReplayResults(
+        trace, options,
+        {run.Threshold, static_cast<int>(run.HangTimeMs), static_cast<int>(run.TimeOutS), lead, speechMarginDb},
+        std::cout);
     return 0;
   } catch (const EReplayInput& error) {
     std::cerr << "talmo: " << error.what() << '\n';

@@ -11,13 +11,14 @@ void WriteReplayResults(const TTickTrace& trace, const TReplayOptions& options, 
   WriteSpanReport(out, trace);
   const std::vector<TSpeechLoss> losses = SpeechLosses(trace, settings.Lead);
   for (std::size_t i = 0; i < losses.size(); ++i) out << SpeechLossLine(i + 1, losses[i]) << '\n';
-  out << SuggestionLine(SuggestSettings(trace)) << '\n';
+  // The suggestion is a threshold for the level meter: of no use to the speech detector.
+  if (!settings.SpeechMarginDb) out << SuggestionLine(SuggestSettings(trace)) << '\n';
   out.flush();
   if (!options.CsvPath.empty()) SaveCsv(trace, options.CsvPath);
   if (!options.PlotPath.empty()) {
     const TOffscreenGui gui;
-    TLevelPlot plot(trace,
-                    TLevelPlot::Title(options.Recording, settings.Threshold, settings.HangTimeMs, settings.TimeOutS));
+    TLevelPlot plot(trace, TLevelPlot::Title(options.Recording, settings.Threshold, settings.HangTimeMs,
+                                             settings.TimeOutS, settings.SpeechMarginDb));
     plot.MarkLosses(losses);
     plot.Save(options.PlotPath);
   }

@@ -1,10 +1,11 @@
 #pragma once
 // Everything a replay hands back once the recording has run through the VOX
 // core: the span report on out with the speech each span would lose at the
-// radio and the suggested threshold and hang time, then the CSV and the plot
-// when asked for.
+// radio and the suggested threshold and hang time (of the level meter), then
+// the CSV and the plot when asked for.
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "replay/ReplayOptions.h"
@@ -17,6 +18,7 @@ struct TReplaySettings {
   int HangTimeMs = 0;
   int TimeOutS = 0;  // 0: no transmit time-out
   TLeadSettings Lead{};
+  std::optional<int> SpeechMarginDb{};  // keyed by the speech detector at this margin
 };
 
 // Throws EReplayInput when the CSV or the plot cannot be written.

@@ -1,5 +1,7 @@
 #include "replay/ReplayRun.h"
 
+#include <cmath>
+
 #include "engine/LevelMeter.h"
 #include "engine/VoxCore.h"
 #include "replay/RecordingInput.h"
@@ -23,8 +25,12 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
   vox.SetThreshold(settings.Threshold);
   vox.SetHangTimeMs(settings.HangTimeMs);
   vox.SetTimeoutSeconds(settings.TimeOutS);
+  vox.SetDetector(settings.Detector);
+  vox.SetMarginDb(settings.MarginDb);
+  const bool speech = settings.Detector == TDetector::kSpeech;
 
   TTickTrace trace;
+  if (speech) trace.SetSpeechMargin(settings.MarginDb);
   // Room for the steps the header promises, up to an hour's: a header may
   // claim far more than the file holds, and the trace grows as needed.
   constexpr std::size_t kMostStepsReserved = 60 * 60 * 100;
@@ -42,8 +48,18 @@ TTickTrace RunReplay(TRecording recording, const TReplayRunSettings& settings) {
     // The step's own level, from its spectrum as the core's level reads it.
     TFFTBlock spectrum{};
     vox.TakeSpectrum(spectrum);
-    trace.Add({double(steps) * TVoxCore::kStepMs / 1000.0, vox.Level(), settings.Threshold, vox.Keyed(),
-               timedOut || vox.LockedOut(), TickLevel(spectrum, kBinStep)});
+    const double timeS = double(steps) * TVoxCore::kStepMs / 1000.0;
+    const bool timeOut = timedOut || vox.LockedOut();
+    const double bandDb = vox.BandDb();
+    const double floorDb = vox.FloorDb();
+    if (speech) {
+      // What the speech detector compares with its margin: the band over the floor.
+      const int aboveDb = int(std::lround(bandDb - floorDb));
+      trace.Add({timeS, aboveDb, settings.MarginDb, vox.Keyed(), timeOut, aboveDb, bandDb, floorDb});
+    } else {
+      trace.Add({timeS, vox.Level(), settings.Threshold, vox.Keyed(), timeOut, TickLevel(spectrum, kBinStep), bandDb,
+                 floorDb});
+    }
   }
   feed.Close();
   return trace;

@@ -37,6 +37,13 @@ std::vector<TKeyedSpan> TTickTrace::KeyedSpans() const {
 }
 
 void TTickTrace::WriteCsv(std::ostream& out) const {
+  if (speechMarginDb_) {
+    out << "time_s,band_db,floor_db,margin_db,keyed\n";
+    for (const TTickRecord& record : records_)
+      out << FixedText(record.TimeS, 3) << ',' << FixedText(record.BandDb, 1) << ',' << FixedText(record.FloorDb, 1)
+          << ',' << *speechMarginDb_ << ',' << (record.Keyed ? 1 : 0) << '\n';
+    return;
+  }
   out << "time_s,level,threshold,keyed\n";
   for (const TTickRecord& record : records_)
     out << FixedText(record.TimeS, 3) << ',' << record.Level << ',' << record.Threshold << ',' << (record.Keyed ? 1 : 0)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct TTickRecord {
   // keying locked out after one.
   bool TimedOut = false;
   int StepLevel = 0;  // the tick's own level, before smoothing
+  // The speech detector's band level and the floor under it (dBFS). When it
+  // keyed the replay, level and stepLevel are how far the band stood above
+  // the floor (whole dB) and threshold is the margin.
+  double BandDb = 0;
+  double FloorDb = 0;
 };
 
 // The transmitter keyed from startS up to, not including, endS.
@@ -33,6 +39,9 @@ class TTickTrace {
   // Ticks come in time order.
   void Add(const TTickRecord& record) { records_.push_back(record); }
   const std::vector<TTickRecord>& Records() const { return records_; }
+  // Keyed by the speech detector at this margin; nothing: by the level meter.
+  void SetSpeechMargin(int marginDb) { speechMarginDb_ = marginDb; }
+  std::optional<int> SpeechMarginDb() const { return speechMarginDb_; }
   // The time of the last tick, where the recording ran out; 0 without ticks.
   double EndS() const { return records_.empty() ? 0.0 : records_.back().TimeS; }
 
@@ -40,11 +49,13 @@ class TTickTrace {
   // last tick ends there. A span ended by the time-out is the one whose next
   // tick carries timedOut.
   std::vector<TKeyedSpan> KeyedSpans() const;
-  // Header "time_s,level,threshold,keyed", then one row per tick.
+  // Header "time_s,level,threshold,keyed", then one row per tick; keyed by
+  // the speech detector, "time_s,band_db,floor_db,margin_db,keyed".
   void WriteCsv(std::ostream& out) const;
 
  private:
   std::vector<TTickRecord> records_;
+  std::optional<int> speechMarginDb_;
 };
 
 // "keyed 1.230 s to 3.450 s (2.220 s)", with " — time-out" when the time-out ended it.

@@ -27,6 +27,12 @@ int TTalmoService::Start(const TSettingsSource& source, const std::string& logFi
   const TVoxSettings& vox = station_.Settings().Vox;
   status_.Say("settings read from " + iniFileName + ": threshold " + std::to_string(vox.Threshold) + ", hang time " +
               std::to_string(HangTimeOfDelay(vox.Delay)) + " ms, trace " + (vox.TraceEnabled ? "on" : "off"));
+  // The level meter keys as the line above says; the speech detector by its margin.
+  if (station_.DetectsSpeech()) {
+    const TDetectorSettings& detector = station_.Settings().Detector;
+    status_.Say("keyed by the speech detector: margin " + std::to_string(detector.MarginDb) + " dB, anti-VOX " +
+                AudioOutputValue(detector.AntiVox));
+  }
   status_.Say("audio to the radio: " + station_.PassThroughText());
   OpenOutput();
   const int status = StartCapture();

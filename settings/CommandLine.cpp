@@ -81,6 +81,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       line.Threshold = NumberIn(param, reader.ValueOf(param), 0, 100);
     } else if (param == "--delay") {
       line.Delay = NumberIn(param, reader.ValueOf(param), 0, 100, " of 20 ms steps");
+    } else if (param == "--detector") {
+      line.Detector = reader.ValueOf(param);
+      if (line.Detector != "level" && line.Detector != "speech")
+        throw ECommandLine{"--detector takes level or speech, not \"" + line.Detector + "\""};
+    } else if (param == "--margin") {
+      line.MarginDb = NumberIn(param, reader.ValueOf(param), 0, 100, " of dB");
     } else if (param == "--web") {
       line.WebListen = reader.ValueOf(param);
       if (!ParseListenAddress(line.WebListen))
@@ -98,10 +104,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params) {
       throw ECommandLine{"unknown option " + param};
     }
   }
-  const bool replayValues =
-      line.Threshold || line.Delay || line.LeadMs || line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
+  const bool replayValues = line.Threshold || line.Delay || !line.Detector.empty() || line.MarginDb || line.LeadMs ||
+                            line.TxUpMs || !line.CsvFile.empty() || !line.PlotFile.empty();
   if (replayValues && line.Mode != TMode::kReplay)
-    throw ECommandLine{"--gain, --delay, --lead, --tx-up, --csv and --plot go with --replay"};
+    throw ECommandLine{"--gain, --delay, --detector, --margin, --lead, --tx-up, --csv and --plot go with --replay"};
   if (!line.WebListen.empty() && line.Mode != TMode::kWindow && line.Mode != TMode::kHeadless)
     throw ECommandLine{"--web goes with the window or --headless"};
   return line;
@@ -116,7 +122,7 @@ std::string UsageText(const std::string& program) {
          "       " +
          program +
          " --replay FILE [-F file] [--gain N] [--delay N] [--csv OUT.csv] [--plot OUT.png|OUT.svg]\n"
-         "                    [--lead MS] [--tx-up MS]\n"
+         "                    [--lead MS] [--tx-up MS] [--detector level|speech] [--margin DB]\n"
          "                                     where a recording would key, as text, table and picture, and how\n"
          "                                     much speech a radio that takes MS to switch would lose\n"
          "       " +

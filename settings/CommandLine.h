@@ -14,6 +14,8 @@ struct TCommandLine {
   std::string ReplayFile;        // --replay FILE
   std::optional<int> Threshold;  // --gain N, 0..100
   std::optional<int> Delay;      // --delay N, 0..100
+  std::string Detector;          // --detector level|speech (empty: the settings file's)
+  std::optional<int> MarginDb;   // --margin DB, 0..100
   std::optional<int> LeadMs;     // --lead MS, 0..1000
   std::optional<int> TxUpMs;     // --tx-up MS, 0..2000
   std::string CsvFile;           // --csv OUT.csv

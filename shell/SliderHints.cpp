@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -96,9 +97,18 @@ std::string ThresholdHint(int threshold, int display, int displayMax) {
   return "Threshold " + std::to_string(threshold) + kDash + "level now " + LevelWords(display, displayMax);
 }
 
+std::string MarginHint(int marginDb, int aboveDb, int displayMax) {
+  const std::string above =
+      aboveDb >= displayMax ? std::to_string(displayMax) + " dB or more" : std::to_string(std::max(aboveDb, 0)) + " dB";
+  return "Margin " + std::to_string(marginDb) + " dB" + kDash + "speech band now " + above + " above its floor";
+}
+
 std::string DelayHint(int position) { return "Hang time " + std::to_string(HangTimeOfDelay(position)) + " ms"; }
 
-void InstallSliderHints(TBandSlider& gain, TBandSlider& delay) {
-  new THintFilter(gain, [&gain] { return ThresholdHint(gain.value(), gain.BandEnd(), gain.maximum()); });
+void InstallSliderHints(TBandSlider& gain, TBandSlider& delay, std::function<bool()> detectsSpeech) {
+  new THintFilter(gain, [&gain, detectsSpeech] {
+    if (detectsSpeech && detectsSpeech()) return MarginHint(gain.value(), gain.BandEnd(), gain.maximum());
+    return ThresholdHint(gain.value(), gain.BandEnd(), gain.maximum());
+  });
   new THintFilter(delay, [&delay] { return DelayHint(delay.value()); });
 }

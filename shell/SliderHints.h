@@ -1,7 +1,9 @@
 #pragma once
 // What the pointer shows over the window's two sliders: their values in words,
 // "Threshold 10 — level now 7 (−15 dBFS)" over Gain and "Hang time 1000 ms"
-// over Delay. The texts are worked out when the hint opens and follow the
+// over Delay. With the speech detector the Gain slider's position is the
+// margin in dB and its band how far the speech band stands above its floor:
+// "Margin 12 dB — speech band now 5 dB above its floor". The texts are worked out when the hint opens and follow the
 // level while it stays open.
 //
 // Level to dBFS. The level sums 10 × trunc(|v| × 500) over 128 spectrum values
@@ -11,6 +13,7 @@
 // tone that reads L. Sound spread over many frequencies, as speech is, reaches
 // the same level at a lower dBFS, and can read above 0.
 
+#include <functional>
 #include <string>
 
 class TBandSlider;
@@ -24,8 +27,11 @@ int LevelDbfs(int level);
 std::string LevelWords(int display, int displayMax);
 // display: the level as the Gain slider shows it, clamped to displayMax.
 std::string ThresholdHint(int threshold, int display, int displayMax);
+// aboveDb: the band as the Gain slider shows it, clamped to displayMax.
+std::string MarginHint(int marginDb, int aboveDb, int displayMax);
 std::string DelayHint(int position);
 
 // Shows the hints over the Gain slider (its position is the threshold, its
-// selection end the level) and the Delay slider (its hang time).
-void InstallSliderHints(TBandSlider& gain, TBandSlider& delay);
+// selection end the level; or the margin and the band above the floor while
+// detectsSpeech answers true) and the Delay slider (its hang time).
+void InstallSliderHints(TBandSlider& gain, TBandSlider& delay, std::function<bool()> detectsSpeech = {});

@@ -108,7 +108,7 @@ void TTalmoForm::ConnectHandlers() {
   LED->OnClick = [] {};
   LED->OnDblClick = [] {};
   connect(MuteButton, &QPushButton::clicked, this, [this] { RunHandler([this] { MuteButtonClick(); }); });
-  InstallSliderHints(*ThresholdTrack, *DelayTrack);
+  InstallSliderHints(*ThresholdTrack, *DelayTrack, [this] { return Station.DetectsSpeech(); });
 
   // Alt+Space opens the window menu, as on any desktop.
   auto* windowMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);

@@ -138,12 +138,13 @@ void TTalmoForm::SoundSettingsClick() {
 }
 
 // The tuning aid: a take or a file through the VOX core, with the window's
-// own threshold, hang time and time-out, and its lead for the speech each
-// span would lose; Apply moves the sliders.
+// own threshold (or margin), detector, hang time and time-out, and its lead
+// for the speech each span would lose; Apply moves the sliders.
 void TTalmoForm::TuneClick() {
   const TPassThroughSettings& pass = Station.Settings().PassThrough;
   const TLeadSettings lead{pass.Output ? pass.LeadMs : 0, TLeadSettings::kDefaultTxUpMs};
-  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({ThresholdTrack->value(), DelayTrack->value()},
+  const TDetector detector = Station.Settings().Detector.Detector;
+  if (const std::optional<TTuneValues> chosen = ShowTuneDialog({ThresholdTrack->value(), DelayTrack->value(), detector},
                                                                Station.Settings().Ptt.Timeout, this, {}, {}, lead)) {
     ThresholdTrack->setValue(chosen->Threshold);
     DelayTrack->setValue(chosen->Delay);

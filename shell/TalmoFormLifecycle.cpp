@@ -55,7 +55,9 @@ void TTalmoForm::FormCreate() {
 void TTalmoForm::ReadConfiguration(const TSettingsSource& source) {
   Station.ReadSettings(source, WorkingDirectory() + kTitle + ".Log",
                        [](const std::string& text) { std::fprintf(stderr, "TALMO: %s\n", text.c_str()); });
-  ThresholdTrack->setValue(Station.Settings().Vox.Threshold);
+  // The Gain slider sets the speech detector's margin (dB) when that keys.
+  ThresholdTrack->setValue(Station.DetectsSpeech() ? Station.Settings().Detector.MarginDb
+                                                   : Station.Settings().Vox.Threshold);
   DelayTrack->setValue(Station.Settings().Vox.Delay);
 }
 

@@ -49,7 +49,7 @@ QSlider* PositionSlider(int value, QWidget* parent) {
 }  // namespace
 
 TTuneDialog::TTuneDialog(TTuneValues current, int timeOutS, TTuneSources sources, QWidget* parent)
-    : QDialog(parent), sources_(std::move(sources)), timeOutS_(timeOutS) {
+    : QDialog(parent), sources_(std::move(sources)), timeOutS_(timeOutS), detector_(current.Detector) {
   if (!sources_.MakeInput) sources_.MakeInput = &SoundCardInput;
   if (!sources_.ChooseFile) sources_.ChooseFile = &ChooseSoundFile;
   setWindowTitle("Tune from a recording");
@@ -92,7 +92,7 @@ void TTuneDialog::CreateSliders(TTuneValues current) {
   delayText_ = new QLabel(this);
   // Room for the widest value, so the sliders do not jump while they move.
   delayText_->setMinimumWidth(delayText_->fontMetrics().horizontalAdvance("100 (2000 ms)") + 8);
-  grid->addWidget(new QLabel("Gain", this), 0, 0);
+  grid->addWidget(new QLabel(detector_ == TDetector::kSpeech ? "Margin" : "Gain", this), 0, 0);
   grid->addWidget(threshold_, 0, 1);
   grid->addWidget(thresholdText_, 0, 2);
   grid->addWidget(new QLabel("Delay", this), 1, 0);
@@ -123,6 +123,9 @@ void TTuneDialog::CreateSliders(TTuneValues current) {
   suggestionRow->addWidget(suggestion_, 1);
   suggestionRow->addWidget(useSuggestion_);
   body_->addLayout(suggestionRow);
+  // The suggestion is a threshold for the level meter.
+  suggestion_->setVisible(detector_ == TDetector::kLevel);
+  useSuggestion_->setVisible(detector_ == TDetector::kLevel);
   connect(useSuggestion_, &QPushButton::clicked, this, [this] {
     const TTuneValues chosen = suggested_;
     threshold_->setValue(chosen.Threshold);
@@ -143,7 +146,7 @@ void TTuneDialog::CreateButtons() {
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TTuneValues TTuneDialog::Values() const { return {threshold_->value(), delay_->value()}; }
+TTuneValues TTuneDialog::Values() const { return {threshold_->value(), delay_->value(), detector_}; }
 
 void TTuneDialog::done(int result) {
   // The take is of no use once the dialog closes; the device is let go now.
@@ -240,7 +243,8 @@ void TTuneDialog::UseTake(std::vector<float> samples, const std::string& name) {
 
 void TTuneDialog::SlidersMoved() {
   const TTuneValues values = Values();
-  thresholdText_->setText(QString::number(values.Threshold));
+  thresholdText_->setText(detector_ == TDetector::kSpeech ? QString("%1 dB").arg(values.Threshold)
+                                                          : QString::number(values.Threshold));
   delayText_->setText(QString("%1 (%2 ms)").arg(values.Delay).arg(values.Delay * kMsPerDelayStep));
   Replay();
 }
@@ -252,17 +256,24 @@ void TTuneDialog::Replay() {
   run.Threshold = values.Threshold;
   run.HangTimeMs = unsigned(values.Delay * kMsPerDelayStep);
   run.TimeOutS = unsigned(std::max(timeOutS_, 0));
+  run.Detector = detector_;
+  run.MarginDb = values.Threshold;
+  const bool speech = detector_ == TDetector::kSpeech;
   TTickTrace trace = RunReplay(TRecording(takeName_, take_), run);
   summary_->setText(QString::fromStdString(SummaryLine(trace.KeyedSpans(), trace.EndS())));
-  const TSuggestion suggestion = SuggestSettings(trace);
-  suggested_ = {suggestion.Threshold, suggestion.Delay};
-  suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
-  useSuggestion_->setEnabled(!(Values() == suggested_));
+  if (!speech) {
+    const TSuggestion suggestion = SuggestSettings(trace);
+    suggested_ = {suggestion.Threshold, suggestion.Delay, detector_};
+    suggestion_->setText(QString::fromStdString(SuggestionLine(suggestion)));
+    useSuggestion_->setEnabled(!(Values() == suggested_));
+  }
   std::vector<TSpeechLoss> losses = SpeechLosses(trace, lead_);
   QStringList lines;
   for (std::size_t i = 0; i < losses.size(); ++i) lines << QString::fromStdString(SpeechLossLine(i + 1, losses[i]));
   loss_->setText(lines.join('\n'));
-  plot_->Show(std::move(trace), TLevelPlot::Title(takeName_, run.Threshold, int(run.HangTimeMs), int(run.TimeOutS)),
+  plot_->Show(std::move(trace),
+              TLevelPlot::Title(takeName_, run.Threshold, int(run.HangTimeMs), int(run.TimeOutS),
+                                speech ? std::optional<int>(run.MarginDb) : std::nullopt),
               std::move(losses));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // "Tune from a recording": a take of the user's voice (30 s from the sound
 // device, or a sound file) runs through the VOX core at the Gain and Delay on
-// the dialog's sliders, and the plot shows where it would key. Moving a slider
+// the dialog's sliders, and the plot shows where it would key. With the
+// speech detector the first slider is its margin in dB, the plot shows the
+// speech band over its floor, and there is no threshold to suggest. Moving a slider
 // runs the take again at once; "Apply" hands the values to the window.
 
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/AudioSource.h"
+#include "engine/SpeechDetector.h"
 #include "replay/SpeechLoss.h"
 
 class QLabel;
@@ -23,10 +26,12 @@ class QVBoxLayout;
 class TTunePlot;
 class TTuneRecorder;
 
-// The window's Gain (threshold) and Delay (hang time in 20 ms steps) positions, 0..100.
+// The window's Gain and Delay (hang time in 20 ms steps) positions, 0..100.
+// Gain is the threshold, or with the speech detector the margin in dB.
 struct TTuneValues {
   int Threshold = 10;
   int Delay = 50;
+  TDetector Detector = TDetector::kLevel;
   bool operator==(const TTuneValues&) const = default;
 };
 
@@ -119,6 +124,7 @@ class TTuneDialog : public QDialog {
   QLabel* suggestion_ = nullptr;
   QPushButton* useSuggestion_ = nullptr;
   TTuneValues suggested_{};
+  TDetector detector_;
   QLabel* note_ = nullptr;
   QLabel* loss_ = nullptr;
   TLeadSettings lead_;

@@ -31,7 +31,7 @@ void TVoxPanel::Bind(TStation& station) {
                    [this] { RunHandler([this] { ThresholdTrackChange(); }); });
   QObject::connect(&p_.DelayTrack, &QSlider::valueChanged, &p_.DelayTrack,
                    [this] { RunHandler([this] { DelayTrackChange(); }); });
-  station.SetThreshold(p_.ThresholdTrack.value());
+  ThresholdTrackChange();
   // The bars may have their positions from the settings already, set before
   // these handlers: the Delay bar's band must show that hang time too.
   DelayTrackChange();
@@ -40,8 +40,8 @@ void TVoxPanel::Bind(TStation& station) {
   ShowKeyingState();
 }
 
-// A new threshold takes effect at the next step.
-void TVoxPanel::ThresholdTrackChange() { station_->SetThreshold(p_.ThresholdTrack.value()); }
+// A new threshold, or margin of the speech detector, takes effect at the next step.
+void TVoxPanel::ThresholdTrackChange() { station_->SetGainPosition(p_.ThresholdTrack.value()); }
 
 // The running hang time is left alone; the new one applies from the next trigger.
 void TVoxPanel::DelayTrackChange() {
@@ -60,7 +60,7 @@ void TVoxPanel::ShowFrame() {
   TFFTBlock spectrum;
   station_->Core().TakeSpectrum(spectrum);
   if (Spectrum) Spectrum->Draw(spectrum, kSpectrumOffsetX, kSpectrumOffsetY, int(newSteps));
-  p_.ThresholdTrack.SetBandEnd(std::min(core.Level(), kDisplayMax));
+  p_.ThresholdTrack.SetBandEnd(std::min(station_->GainBand(), kDisplayMax));
   // Every trigger lights the lamp, not only the key: once mute is switched
   // off while keyed, the lamp is out until the voice triggers again.
   const std::uint64_t triggers = station_->Core().Demand().Triggers.load(std::memory_order_relaxed);

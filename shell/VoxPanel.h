@@ -1,7 +1,9 @@
 #pragma once
 // The window's controls as a view of the station: on each frame the spectrum
 // view shows the newest spectrum and the Gain slider the newest level as its
-// band; the Gain slider sets the threshold, the Delay slider the hang time
+// band; the Gain slider sets the threshold (with the speech detector: the
+// margin in dB, its band the speech band's height above the floor in dB),
+// the Delay slider the hang time
 // (from the next trigger on, shown as its band); the lamp follows the
 // keying as the station tells it.
 //

@@ -2,10 +2,12 @@
 
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cmath>
 
 #include "audio/CaptureRecovery.h"
 #include "audio/OutputRecovery.h"
 #include "audio/PortAudioSink.h"
+#include "audio/SoundInput.h"
 #include "engine/Clock.h"
 #include "ptt/KeyingOutputFactory.h"
 #include "ptt/NoOutput.h"
@@ -33,6 +35,7 @@ TStation::TStation(std::unique_ptr<TAudioSource> source, TThreads threads)
         if (captureReport_) captureReport_(line);
       });
   toneTimer_.SetOnTimer([this] { WatchTestTone(); });
+  antiVoxTimer_.SetOnTimer([this] { WatchAntiVox(); });
 }
 
 TStation::~TStation() {
@@ -52,20 +55,21 @@ void TStation::ReadSettings(const TSettingsSource& source, const std::string& lo
   WriteParameterBlock(log_, {iniFileName, settings_.Vox.TraceEnabled, settings_.Vox.ComPort, settings_.Vox.BaudRate,
                              settings_.Vox.Threshold, settings_.Vox.Delay});
   const TIniFile iniFile(iniFileName);
-  settings_.Ptt = ReadPttSettings(iniFile, [this, &report](const std::string& text) {
+  const auto tell = [this, &report](const std::string& text) {
     if (report) report(text);
     log_.Write(kLogLevel, text);
-  });
+  };
+  settings_.Ptt = ReadPttSettings(iniFile, tell);
   settings_.Device = ReadAudioDevice(iniFile);
   settings_.Web = ReadWebSettings(iniFile);
-  settings_.PassThrough = ReadPassThroughSettings(iniFile, [this, &report](const std::string& text) {
-    if (report) report(text);
-    log_.Write(kLogLevel, text);
-  });
+  settings_.PassThrough = ReadPassThroughSettings(iniFile, tell);
+  settings_.Detector = ReadDetectorSettings(iniFile, tell);
   source_->SetDevice(settings_.Device);
   stats_.Open(StatsFilePath(iniFileName), [this](const std::string& text) { log_.Write(kLogLevel, text); });
   UsePassThrough();
   core_.SetThreshold(settings_.Vox.Threshold);
+  core_.SetDetector(settings_.Detector.Detector);
+  core_.SetMarginDb(settings_.Detector.MarginDb);
   core_.SetHangTimeMs(HangTimeOfDelay(settings_.Vox.Delay));
   core_.SetTimeoutSeconds(static_cast<unsigned>(settings_.Ptt.Timeout));
 }
@@ -128,10 +132,45 @@ TStation::TCaptureStart TStation::StartCapture() {
   if (!started && !named) return TCaptureStart::kCannotRecord;
   recovery_->Start();
   captureStarted_ = true;
+  StartAntiVox();
   return started ? TCaptureStart::kRecording : TCaptureStart::kWaiting;
 }
 
 void TStation::SetCaptureReport(TReport report) { captureReport_ = std::move(report); }
+
+void TStation::SetAntiVoxSource(std::unique_ptr<TAudioSource> source) { antiVoxSource_ = std::move(source); }
+
+// Only the speech detector takes the anti-VOX's level.
+void TStation::StartAntiVox() {
+  const TDetectorSettings& detector = settings_.Detector;
+  if (!detector.AntiVox || detector.Detector != TDetector::kSpeech) return;
+  if (!antiVoxSource_) antiVoxSource_ = std::make_unique<TSoundInput>();
+  antiVoxSource_->SetDevice(*detector.AntiVox);
+  antiVoxTimer_.SetEnabled(true);
+  WatchAntiVox();
+}
+
+bool TStation::AntiVoxRecording() {
+  return antiVoxSource_ && antiVoxSource_->State() == TAudioSource::TState::kRunning;
+}
+
+// A source that is not recording is silent to the meter, and tried again;
+// that it cannot record is told once until it records.
+void TStation::WatchAntiVox() {
+  if (AntiVoxRecording() || keyingStopped_) return;
+  antiVoxSource_->Stop();
+  antiVox_.Restart();
+  if (antiVoxSource_->Open() && antiVoxSource_->Start(&TAntiVoxMeter::TakeBlock, &antiVox_)) {
+    antiVoxTold_ = false;
+    return;
+  }
+  if (antiVoxTold_) return;
+  antiVoxTold_ = true;
+  const std::string line = "Anti-VOX: " + AudioDeviceValue(antiVoxSource_->Device()) +
+                           " cannot be recorded; the speech detector keys without it";
+  log_.Write(kLogLevel, line);
+  if (captureReport_) captureReport_(line);
+}
 
 // The capture's thread: the core steps on the block, and the delay line
 // learns how far the ring reaches and when that was.
@@ -262,6 +301,25 @@ void TStation::SetThreshold(int position) {
   core_.SetThreshold(position);
 }
 
+void TStation::SetMargin(int marginDb) {
+  settings_.Detector.MarginDb = marginDb;
+  core_.SetMarginDb(marginDb);
+}
+
+void TStation::SetGainPosition(int position) {
+  if (DetectsSpeech())
+    SetMargin(position);
+  else
+    SetThreshold(position);
+}
+
+int TStation::GainPosition() const { return DetectsSpeech() ? core_.MarginDb() : core_.Threshold(); }
+
+int TStation::GainBand() const {
+  if (!DetectsSpeech()) return core_.Level();
+  return std::max(0, int(std::lround(core_.BandDb() - core_.FloorDb())));
+}
+
 void TStation::SetDelay(int position) {
   settings_.Vox.Delay = position;
   core_.SetHangTimeMs(HangTimeOfDelay(position));
@@ -329,6 +387,8 @@ void TStation::Close() {
   StopKeying();
   recovery_->Stop();
   source_->Stop();
+  antiVoxTimer_.SetEnabled(false);
+  if (antiVoxSource_) antiVoxSource_->Close();
   if (outputRecovery_) outputRecovery_->Stop();
   if (sink_) sink_->Close();
   trace_.Stop();

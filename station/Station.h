@@ -17,6 +17,12 @@
 // playing the captured audio one lead later through the delay line, keyed
 // together with the transmitter through the audio gate. That output is
 // watched as the capture is; while it is down nothing keys.
+//
+// With the speech detector and [VOX] ANTIVOX set, the station also records
+// that source (the receiver's audio) on a capture of its own: the anti-VOX
+// meter hands its level to the core. A source that cannot record, or stops,
+// counts as silent (it only ever raises the margin) and is tried again every
+// second.
 
 #include <QObject>
 #include <atomic>
@@ -25,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AntiVoxMeter.h"
 #include "engine/AudioGate.h"
 #include "engine/AudioSink.h"
 #include "engine/AudioSource.h"
@@ -89,6 +96,11 @@ class TStation : public QObject {
   void SetSink(std::unique_ptr<TAudioSink> sink);
   // Lines about the capture going and coming back.
   void SetCaptureReport(TReport report);
+  // The capture the anti-VOX records by (a test's); the sound card's by
+  // default. Before StartCapture.
+  void SetAntiVoxSource(std::unique_ptr<TAudioSource> source);
+  // Whether the anti-VOX source records now.
+  bool AntiVoxRecording();
 
   // ---- While running, on the main thread.
   TVoxCore& Core() { return core_; }
@@ -109,6 +121,17 @@ class TStation : public QObject {
   // Threshold (GAIN) and hang time (DELAY, 20 ms steps), kept for the save.
   void SetThreshold(int position);
   void SetDelay(int position);
+  // The speech detector's margin ([VOX] MARGIN, dB), kept for the save.
+  void SetMargin(int marginDb);
+  // What the Gain slider (and the web's threshold) sets: the threshold, or
+  // with the speech detector the margin in dB.
+  void SetGainPosition(int position);
+  // The Gain slider's position and band as the window and the web page show
+  // them: the threshold and the smoothed level, or with the speech detector
+  // the margin and how far the speech band stands above its floor (whole dB).
+  int GainPosition() const;
+  int GainBand() const;
+  bool DetectsSpeech() const { return settings_.Detector.Detector == TDetector::kSpeech; }
   // Tracing as the settings dialog sets it.
   void SetTraceEnabled(bool on);
   // The serial port's name as a dialog chose it: outputs made from now on use
@@ -164,6 +187,8 @@ class TStation : public QObject {
   static void TakeBlock(const float* samples, std::size_t count, void* station);
   bool RestartCapture();
   void UsePassThrough();
+  void StartAntiVox();
+  void WatchAntiVox();
   bool StartSoundOutput();
   bool RestartSoundOutput();
   void WatchTestTone();
@@ -191,6 +216,12 @@ class TStation : public QObject {
   TTimer outputTimer_{1000, false};
   std::unique_ptr<TOutputRecovery> outputRecovery_;
   TTimer toneTimer_{50, false};
+  // The anti-VOX: its capture, the meter on that capture's thread, and the
+  // timer that starts it again when it stopped.
+  std::unique_ptr<TAudioSource> antiVoxSource_;
+  TAntiVoxMeter antiVox_{core_};
+  TTimer antiVoxTimer_{1000, false};
+  bool antiVoxTold_ = false;
   bool tonePlaying_ = false;
   std::int64_t toneEndNs_ = 0;
   bool captureStarted_ = false;

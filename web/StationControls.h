@@ -9,9 +9,10 @@ class TStation;
 class TStationControls {
  public:
   virtual ~TStationControls() = default;
-  virtual void SetThreshold(int threshold) = 0;  // 0..100, saved as GAIN
-  virtual void SetHangDelay(int position) = 0;   // 20 ms steps, 0..100, saved as DELAY
-  virtual void SetMuted(bool muted) = 0;         // not saved
+  // 0..100, saved as GAIN; with the speech detector the margin in dB, saved as MARGIN.
+  virtual void SetThreshold(int threshold) = 0;
+  virtual void SetHangDelay(int position) = 0;  // 20 ms steps, 0..100, saved as DELAY
+  virtual void SetMuted(bool muted) = 0;        // not saved
 };
 
 // The service's: the station itself.

@@ -56,8 +56,10 @@ QJsonObject StatusObject(TStation& station, const TStatusExtras& extras) {
   const TDayTotals today = station.Stats().Today();
   return {
       {"keyed", core.Keyed()},
-      {"level", core.Level()},
-      {"threshold", core.Threshold()},
+      // As the window's Gain slider shows them: with the speech detector the
+      // band's height above its floor and the margin, in dB.
+      {"level", station.GainBand()},
+      {"threshold", station.GainPosition()},
       {"hang_ms", qint64(core.HangTimeMs())},
       {"muted", core.Muted()},
       {"timeout", QJsonObject{{"state", TimeoutState(core)}, {"seconds_left", SecondsLeft(station)}}},
@@ -90,7 +92,7 @@ std::string StatusJson(TStation& station, const TStatusExtras& extras) {
   return Compact(QJsonDocument(StatusObject(station, extras)));
 }
 
-std::string LevelJson(const TStation& station) { return "{\"level\":" + std::to_string(station.Core().Level()) + "}"; }
+std::string LevelJson(const TStation& station) { return "{\"level\":" + std::to_string(station.GainBand()) + "}"; }
 
 std::string HistoryJson(const TStation& station) {
   QJsonArray spans;

@@ -3,7 +3,9 @@
 # recordings: tone bursts at known times and levels key where the level
 # rules say, the same bursts at 48000 Hz in stereo key the same, silence and
 # a tone far below the threshold key nothing, a tone that lasts past the
-# transmit time-out (180 s, or [PTT] TIMEOUT) ends by it; an empty file, a
+# transmit time-out (180 s, or [PTT] TIMEOUT) ends by it; a whistle that
+# keys the level meter at a low threshold is the speech detector's floor, and
+# only the voice over it keys, by [VOX] DETECTOR or --detector; an empty file, a
 # text file named .wav, a folder, a named pipe (without hanging), a missing
 # file, a settings file that cannot be read and options out of range end with
 # status 2 and a message; a recording shorter than its header claims (a data
@@ -30,6 +32,12 @@ e2e_make_tone "$audio/long.wav" 1000 185 -6
 sox -q "$audio/s1.wav" "$audio/mid.wav" "$audio/s2.wav" "$audio/loud.wav" "$audio/s2.wav" \
   "$audio/quiet.wav" "$audio/s1.wav" "$E2E_WORKDIR/bursts.wav"
 sox -q "$E2E_WORKDIR/bursts.wav" -r 48000 -c 2 "$E2E_WORKDIR/bursts48k-stereo.wav"
+# A steady 1 kHz whistle (-20 dBFS, tick level 3) for 6 s, and from 2.0 to 3.0 s
+# a 700 Hz voice 17 dB above it in the speech band.
+e2e_make_tone "$audio/whistle.wav" 1000 6 -20
+e2e_make_tone "$audio/voice.wav" 700 1 -3
+sox -q "$audio/voice.wav" "$audio/voice-at-2s.wav" pad 2
+sox -q -m -v 1 "$audio/whistle.wav" -v 1 "$audio/voice-at-2s.wav" "$E2E_WORKDIR/whistle.wav"
 cp "$audio/s3.wav" "$E2E_WORKDIR/silence.wav"
 sox -q "$audio/s1.wav" "$audio/long.wav" "$audio/s3.wav" "$E2E_WORKDIR/stuck.wav"
 : >"$E2E_WORKDIR/empty.wav"
@@ -48,6 +56,7 @@ perl -0777 -pi -e 'my $at = index($_, "data"); my $claim = 2**31;
 # Threshold 10 and hang time 500 ms from the settings file.
 e2e_write_ini GAIN=10 DELAY=25 TRACE=NOT
 printf '[SETTINGS]\r\nGAIN=25\r\nDELAY=50\r\n' >"$E2E_WORKDIR/OTHER.INI"
+printf '[SETTINGS]\r\nGAIN=10\r\nDELAY=25\r\n[VOX]\r\nDETECTOR=SPEECH\r\n' >"$E2E_WORKDIR/SPEECH.INI"
 # The transmit time-out as the live program takes it, from section [PTT].
 printf '[SETTINGS]\r\nGAIN=10\r\nDELAY=25\r\n[PTT]\r\nTIMEOUT=%s\r\n' 10 >"$E2E_WORKDIR/SHORT.INI"
 printf '[SETTINGS]\r\nGAIN=10\r\nDELAY=25\r\n[PTT]\r\nTIMEOUT=%s\r\n' 0 >"$E2E_WORKDIR/ENDLESS.INI"
@@ -63,6 +72,12 @@ settings_before=$(md5sum "${settings[@]}")
 # 5 up, 11 down; level 37, T 25: 11 up, 5 down. Hence the spans below,
 # checked to within 30 ms.
 #
+# The speech detector takes the whistle for its floor at once and keys on
+# the voice: its first frame 10 ms after 2.0 s, opened on the fourth step in
+# a row, 2.04 s; the last step above half the margin at 3.01 s, and the
+# lines drop one hang time (500 ms) later. The level meter at threshold 3
+# keys on the whistle from its sixteenth tick.
+#
 # name | arguments | exit status | spans "start-end ..." (status 0) or message (status 2) | warning (status 0)
 cases=(
   "bursts, settings file|bursts.wav|0|1.08-2.59 4.05-5.13"
@@ -70,6 +85,11 @@ cases=(
   "--gain above the level-20 burst|bursts.wav --gain 25|0|4.11-5.06"
   "--delay 50, hang time 1000 ms|bursts.wav --delay 50|0|1.08-3.09 4.05-5.63"
   "-F another settings file|bursts.wav -F other.ini|0|4.11-5.56"
+  "level meter on the whistle|whistle.wav --gain 3|0|0.16-6.00"
+  "speech detector from the settings file|whistle.wav -F speech.ini|0|2.04-3.51"
+  "--detector speech|whistle.wav --detector speech|0|2.04-3.51"
+  "--detector level over the settings file|whistle.wav -F speech.ini --detector level --gain 3|0|0.16-6.00"
+  "--margin above the voice|whistle.wav --detector speech --margin 20|0|"
   "silence|silence.wav|0|"
   "a tone past the time-out|stuck.wav|0|1.08-181.08"
   "[PTT] TIMEOUT=10|stuck.wav -F short.ini|0|1.08-11.08"
@@ -88,6 +108,8 @@ cases=(
   "--gain not a number|bursts.wav --gain ten|2|--gain takes a whole number from 0 to 100, not \"ten\""
   "--delay above 100|bursts.wav --delay 101|2|--delay takes a whole number of 20 ms steps from 0 to 100, not \"101\""
   "--delay without a value|bursts.wav --delay|2|--delay needs a value"
+  "--detector not a detector|bursts.wav --detector vad|2|--detector takes level or speech, not \"vad\""
+  "--margin above 100|bursts.wav --detector speech --margin 101|2|--margin takes a whole number of dB from 0 to 100, not \"101\""
   "plot neither PNG nor SVG|bursts.wav --plot plot.jpg|2|plot.jpg: a plot is written as PNG or SVG"
   "CSV into a missing folder|bursts.wav --csv nowhere/t.csv|2|Cannot write nowhere/t.csv: No such file or directory"
 )
@@ -161,6 +183,13 @@ awk -F, -v spans="$(e2e_replay_spans | tr '\n' ' ')" '
     if (rows != 850) { print rows " rows for 8.5 s, expected 850"; exit 1 }
     if (top < 36 || top > 38) { print "highest level " top ", expected 37"; exit 1 }
   }' "$csv" >&2 || e2e_fail "the CSV does not match the report"
+
+# The speech detector's CSV: the band, its floor and the margin each tick.
+e2e_replay whistle.wav --detector speech --csv speech.csv
+[ "$(head -n 1 "$E2E_WORKDIR/speech.csv")" = "time_s,band_db,floor_db,margin_db,keyed" ] ||
+  e2e_fail "speech CSV header: $(head -n 1 "$E2E_WORKDIR/speech.csv")"
+awk -F, 'NR > 1 && ($1 + 0 > 1 && $1 + 0 < 1.9) && ($3 < -21 || $3 > -19) { print "floor " $3 " at " $1 " s"; exit 1 }' \
+  "$E2E_WORKDIR/speech.csv" >&2 || e2e_fail "the floor is not the -20 dBFS whistle"
 
 # The PNG: 1000x400, the plot area (64..976 across, 58..352 down) shaded
 # amber in the columns of the keyed spans and nowhere else.

@@ -52,6 +52,12 @@ TEST(CommandLine, ReplayTakesItsFileAndValues) {
   const TCommandLine bare = ParseCommandLine({"--replay", "x.flac"});
   EXPECT_FALSE(bare.Threshold.has_value());
   EXPECT_FALSE(bare.Delay.has_value());
+  EXPECT_TRUE(bare.Detector.empty());
+  EXPECT_FALSE(bare.MarginDb.has_value());
+
+  const TCommandLine speech = ParseCommandLine({"--replay", "x.wav", "--detector", "speech", "--margin", "9"});
+  EXPECT_EQ(speech.Detector, "speech");
+  EXPECT_EQ(speech.MarginDb, 9);
 }
 
 TEST(CommandLine, TestPttSecondsAreOneToTen) {
@@ -74,6 +80,11 @@ TEST(CommandLine, RefusedWithAReason) {
       {{"--replay", "a.wav", "--delay", "ten"}, "--delay takes a whole number of 20 ms steps from 0 to 100"},
       {{"--replay", "a.wav", "--delay"}, "--delay needs a value"},
       {{"--gain", "5"}, "go with --replay"},
+      {{"--detector", "speech"}, "go with --replay"},
+      {{"--margin", "9"}, "go with --replay"},
+      {{"--replay", "a.wav", "--detector", "SPEECH"}, "--detector takes level or speech, not \"SPEECH\""},
+      {{"--replay", "a.wav", "--detector"}, "--detector needs a value"},
+      {{"--replay", "a.wav", "--margin", "101"}, "--margin takes a whole number of dB from 0 to 100"},
       {{"--headless", "--plot", "p.png"}, "go with --replay"},
       {{"--headless", "--replay", "a.wav"}, "cannot be combined"},
       {{"--help", "--version"}, "cannot be combined"},
@@ -105,9 +116,9 @@ TEST(CommandLine, WebTakesAnAddressForTheWindowAndTheService) {
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = UsageText("talmo");
   for (const char* option :
-       {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--lead MS", "--tx-up MS", "--csv OUT.csv",
-        "--plot OUT.png|OUT.svg", "--release-ptt", "--test-ptt SECONDS", "--list-devices", "--stats", "--web ADDR:PORT",
-        "--help", "--version"})
+       {"-F file", "--headless", "--replay FILE", "--gain N", "--delay N", "--lead MS", "--tx-up MS",
+        "--detector level|speech", "--margin DB", "--csv OUT.csv", "--plot OUT.png|OUT.svg", "--release-ptt",
+        "--test-ptt SECONDS", "--list-devices", "--stats", "--web ADDR:PORT", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

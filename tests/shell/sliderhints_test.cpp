@@ -52,6 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Threshold 100 \u2014 level now 100 or more (+8 dBFS or more)"}),
     [](const testing::TestParamInfo<ThresholdCase>& info) { return info.param.Name; });
 
+// With the speech detector the position is the margin in dB and the band how
+// far the speech band stands above its floor.
+TEST(SliderHints, MarginHintSaysBothInDb) {
+  EXPECT_EQ(MarginHint(12, 5, 100), "Margin 12 dB \u2014 speech band now 5 dB above its floor");
+  EXPECT_EQ(MarginHint(0, 0, 100), "Margin 0 dB \u2014 speech band now 0 dB above its floor");
+  EXPECT_EQ(MarginHint(30, 100, 100), "Margin 30 dB \u2014 speech band now 100 dB or more above its floor");
+}
+
 TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
   EXPECT_EQ(DelayHint(50), "Hang time 1000 ms");
   EXPECT_EQ(DelayHint(0), "Hang time 0 ms");
@@ -63,12 +71,12 @@ TEST(SliderHints, DelayHintIsTheHangTimeInMilliseconds) {
 class SliderHintsOnTheSliders : public testing::Test {
  protected:
   SliderHintsOnTheSliders() {
-    for (TBandSlider* bar : {&threshold_, &delay_}) {
+    for (TBandSlider* bar : {&gain_, &delay_}) {
       bar->setMinimum(0);
       bar->setMaximum(100);
       bar->resize(96, 17);
     }
-    InstallSliderHints(threshold_, delay_);
+    InstallSliderHints(gain_, delay_, [this] { return speech_; });
     window_.show();
     QApplication::processEvents();  // activation and focus changes close a hint: let them pass first
   }
@@ -81,34 +89,41 @@ class SliderHintsOnTheSliders : public testing::Test {
     return QToolTip::text();
   }
 
+  bool speech_ = false;
   QWidget window_;
-  TBandSlider threshold_{&window_};
+  TBandSlider gain_{&window_};
   TBandSlider delay_{&window_};
 };
 
 TEST_F(SliderHintsOnTheSliders, HoveringShowsTheValuesInWords) {
-  threshold_.setValue(10);
-  threshold_.SetBandEnd(7);
+  gain_.setValue(10);
+  gain_.SetBandEnd(7);
   delay_.setValue(50);
 
-  EXPECT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+  EXPECT_EQ(Hover(gain_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(Hover(delay_), "Hang time 1000 ms");
 
   // A later hover reads the values of that moment.
-  threshold_.setValue(25);
-  threshold_.SetBandEnd(150);
+  gain_.setValue(25);
+  gain_.SetBandEnd(150);
   delay_.setValue(3);
-  EXPECT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
+  EXPECT_EQ(Hover(gain_), QString::fromUtf8("Threshold 25 \u2014 level now 100 or more (+8 dBFS or more)"));
   EXPECT_EQ(Hover(delay_), "Hang time 60 ms");
+
+  // The station switched to the speech detector: the same slider is its margin.
+  speech_ = true;
+  gain_.setValue(12);
+  gain_.SetBandEnd(5);
+  EXPECT_EQ(Hover(gain_), QString::fromUtf8("Margin 12 dB \u2014 speech band now 5 dB above its floor"));
 }
 
 TEST_F(SliderHintsOnTheSliders, AnOpenHintFollowsTheLevel) {
-  threshold_.setValue(10);
-  threshold_.SetBandEnd(7);
-  ASSERT_EQ(Hover(threshold_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
+  gain_.setValue(10);
+  gain_.SetBandEnd(7);
+  ASSERT_EQ(Hover(gain_), QString::fromUtf8("Threshold 10 \u2014 level now 7 (\u221215 dBFS)"));
 
-  threshold_.SetBandEnd(20);
+  gain_.SetBandEnd(20);
   const QString expected = QString::fromUtf8("Threshold 10 \u2014 level now 20 (\u22126 dBFS)");
   // Bounded wait for the hint's own refresh; how soon it comes is not the point.
   QElapsedTimer waited;

@@ -114,6 +114,39 @@ TEST(Startup, SettingsFromTheFileReachTheControls) {
   EXPECT_FALSE(rig.Exists("TALMO.Log"));
 }
 
+// With the speech detector the Gain slider is its margin in dB: it starts at
+// MARGIN, moving it moves the core's margin (the threshold stays GAIN's), its
+// band shows how far the speech band stands above the floor, and the end
+// saves the margin and GAIN as they were.
+TEST(Startup, WithTheSpeechDetectorTheGainSliderIsTheMargin) {
+  TFormRig rig({}, "[SETTINGS]\r\nGAIN=30\r\nTRACE=NOT\r\n[VOX]\r\nDETECTOR=SPEECH\r\nMARGIN=9\r\n");
+  ASSERT_EQ(rig.Create(), std::nullopt);
+  TTalmoForm& form = *rig.Form;
+  EXPECT_EQ(form.ThresholdTrack->value(), 9);
+  EXPECT_EQ(form.Station.Core().Detector(), TDetector::kSpeech);
+  EXPECT_EQ(form.Station.Core().MarginDb(), 9);
+  EXPECT_EQ(form.Station.Core().Threshold(), 30);
+  form.ThresholdTrack->setValue(15);
+  EXPECT_EQ(form.Station.Core().MarginDb(), 15);
+  EXPECT_EQ(form.Station.Core().Threshold(), 30);
+
+  // A quiet 1 kHz whistle switched on becomes the floor within seconds (and
+  // has released again); a voice 26 dB above it then shows as 26 on the band.
+  rig.Source->Feed(Sine(1000, 0.01f, 8 * 44100));
+  form.Panel.ShowFrame();
+  EXPECT_LE(form.ThresholdTrack->BandEnd(), 1);
+  EXPECT_FALSE(form.Station.Core().Keyed());
+  rig.Source->Feed(Sine(700, 0.2f, 4410));
+  form.Panel.ShowFrame();
+  EXPECT_NEAR(form.ThresholdTrack->BandEnd(), 26, 2);
+  EXPECT_TRUE(form.Station.Core().Keyed());
+
+  rig.End();
+  const std::string ini = rig.Read("TALMO.INI");
+  for (const char* line : {"GAIN=30", "DETECTOR=SPEECH", "MARGIN=15"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line;
+}
+
 TEST(Startup, TheFirstBoxIsAlreadyCaptionedWithTheProgramsTitle) {
   TMessageBoxes::Instance().SetTitle("");  // as at a fresh start: the executable's name
   ASSERT_NE(TMessageBoxes::Instance().Title(), "TALMO");

@@ -375,3 +375,29 @@ TEST_F(TuneDialogTest, AFileItCannotReadShowsWhyAndKeepsTheTakeItHad) {
 }
 
 }  // namespace
+
+// With the speech detector the first slider is its margin: a hum that keys
+// the level meter is the floor, the voice over it keys; the slider moves the
+// margin, the plot draws the floor, and no threshold is suggested.
+TEST_F(TuneDialogTest, WithTheSpeechDetectorTheFirstSliderIsTheMargin) {
+  const std::string path =
+      WriteSoundFile(folder_ / "hum.wav", {.DurationS = 10.0}, {{0.0, 10.0, 0.15, 1000}, {4.0, 6.0, 0.8, 700}});
+  TTuneDialog dialog({12, 50, TDetector::kSpeech}, 0, Sources(feed_, path));
+  dialog.show();
+  dialog.OpenButton()->click();
+  ASSERT_TRUE(dialog.Plot()->Trace().has_value());
+  EXPECT_EQ(dialog.ThresholdText()->text(), "12 dB");
+  EXPECT_EQ(dialog.Plot()->Trace()->SpeechMarginDb(), 12);
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("1 keyed span,"));
+  EXPECT_FALSE(ShadedAt(dialog, 2.5));
+  EXPECT_TRUE(ShadedAt(dialog, 5.0));
+  EXPECT_TRUE(dialog.SuggestionText()->isHidden());
+  EXPECT_TRUE(dialog.UseSuggestionButton()->isHidden());
+
+  // The voice stands 14.7 dB above the hum: a margin of 16 dB never opens.
+  dialog.ThresholdSlider()->setValue(16);
+  EXPECT_EQ(dialog.ThresholdText()->text(), "16 dB");
+  EXPECT_EQ(dialog.Plot()->Trace()->SpeechMarginDb(), 16);
+  EXPECT_THAT(SummaryOf(dialog), StartsWith("0 keyed spans"));
+  EXPECT_EQ(dialog.Values(), (TTuneValues{16, 50, TDetector::kSpeech}));
+}
