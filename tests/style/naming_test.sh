@@ -33,15 +33,17 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 status=0
 printf '%s\0' "${files[@]}" |
-  xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build" -quiet --use-color=false >"$out" 2>&1 || status=$?
+  xargs -0 -n 4 -P "$(nproc)" clang-tidy -p "$build" -quiet --use-color=false --extra-arg=-Wno-error \
+    >"$out" 2>&1 || status=$?
 # What counts: a name against the convention, or a file clang could not
 # compile (then its names went unchecked). The compiler's other warnings are
-# the build's business.
+# the build's business: clang's own (missing braces, say) are not turned into
+# errors here by the build's -Werror.
 if grep -E '\[readability-identifier-naming' "$out"; then
   echo "FAIL: the names above do not follow .clang-tidy's convention"
   exit 1
 fi
-if grep -E ': error: .*\[clang-diagnostic-error\]|: fatal error:' "$out"; then
+if grep -E ': error: .*\[clang-diagnostic-error\]|: fatal error:|^Error while processing' "$out"; then
   echo "FAIL: clang-tidy could not compile the files above"
   exit 1
 fi
