@@ -16,6 +16,7 @@
 #include "controls/SpectrumView.h"
 #include "engine/Spectrum.h"
 #include "platform/RepaintThrottle.h"
+#include "support/EventLoopWait.h"
 
 namespace {
 
@@ -38,29 +39,39 @@ class TAreaRecorder : public TBase {
   }
 };
 
+// Runs the event loop until the widget has had at least count paints (the
+// bound only keeps a fault from hanging the test), then two throttle periods
+// more, so that a paint too many shows up too. A loaded or emulated machine
+// paints late: a fixed wait alone would miss the paint it waits for.
+template <typename TRecorder>
+void WaitForPaints(const TRecorder& widget, std::size_t count) {
+  ProcessEventsUntil([&] { return widget.Areas.size() >= count; });
+  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+}
+
 TEST(SpectrumRepaint, WhereTheFrameChangedAndNothingInSilence) {
   TAreaRecorder<TSpectrumView> view;
   view.resize(161, 137);
   view.DrawStyle = 1, view.BarWidth = 3, view.MaxBarHeight = 300;
   view.show();
-  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  WaitForPaints(view, 1);
   view.Areas.clear();
 
   view.Draw(TFFTBlock{}, 5, -5);
-  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  WaitForPaints(view, 1);
   EXPECT_EQ(view.Areas, std::vector<QRect>{QRect(0, 0, 161, 137)}) << "the first frame is all new";
   view.Areas.clear();
 
   TFFTBlock column2{};
   column2[7] = 4 / 500.0f + 1e-6f;
   const QRect changed = view.Draw(column2, 5, -5);
-  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  WaitForPaints(view, 1);
   EXPECT_EQ(view.Areas, std::vector<QRect>{changed});
   EXPECT_EQ(changed, QRect(13, 128, 3, 5));
   view.Areas.clear();
 
   for (int frame = 0; frame < 10; ++frame) view.Draw(TFFTBlock{}, 5, -5);  // everything falls to rest
-  RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+  WaitForPaints(view, 1);
   view.Areas.clear();
   EXPECT_TRUE(view.Draw(TFFTBlock{}, 5, -5).isEmpty());
   RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
@@ -78,7 +89,7 @@ TEST(BandSliderRepaint, TheLevelRepaintsItsLaneAloneAndTheScreenShowsTheWholeSli
   bar->setMaximum(100);
   bar->setValue(30);
   window.show();
-  RunEventsFor(2 * TRepaintThrottle::kPeriodMs);
+  WaitForPaints(*bar, 1);
   const struct {
     int Level;
     bool Moves;
@@ -87,7 +98,10 @@ TEST(BandSliderRepaint, TheLevelRepaintsItsLaneAloneAndTheScreenShowsTheWholeSli
     const int level = step.Level;
     bar->Areas.clear();
     bar->SetBandEnd(level);
-    RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
+    if (step.Moves)
+      WaitForPaints(*bar, 1);
+    else
+      RunEventsFor(3 * TRepaintThrottle::kPeriodMs);
     EXPECT_EQ(bar->Areas, step.Moves ? std::vector<QRect>{bar->BandLane()} : std::vector<QRect>{}) << level;
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage().copy(bar->geometry());
     EXPECT_EQ(screen.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
