@@ -173,10 +173,10 @@ bool TPulseAudioSource::ConnectLocked(std::chrono::steady_clock::time_point dead
     sourceIndex_ = found;
   }
 
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(kSampleRate), 1};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(kSampleRate), 1};
   pa_channel_map map;
   pa_channel_map_init_mono(&map);
-  stream_ = pa_stream_new(context_, kStreamName, &spec, &map);
+  stream_ = pa_stream_new(context_, kStreamName, &format, &map);
   if (!stream_) return false;
   pa_stream_set_state_callback(stream_, &TPulseCallbacks::OnStreamState, this);
   pa_stream_set_read_callback(stream_, &TPulseCallbacks::OnRead, this);

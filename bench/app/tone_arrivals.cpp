@@ -36,14 +36,14 @@ double MonotonicSeconds() {
 int main(int argc, char** argv) {
   std::signal(SIGTERM, &OnSignal);
   std::signal(SIGINT, &OnSignal);
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
+  const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, 44100, 1};
   pa_buffer_attr attr{};
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = kFrames * sizeof(float);
   int error = 0;
   pa_simple* stream = pa_simple_new(nullptr, "tone_arrivals", PA_STREAM_RECORD, argc > 1 ? argv[1] : nullptr,
-                                    "tone arrivals", &spec, nullptr, &attr, &error);
+                                    "tone arrivals", &format, nullptr, &attr, &error);
   if (!stream) {
     std::fprintf(stderr, "tone_arrivals: %s\n", pa_strerror(error));
     return 1;

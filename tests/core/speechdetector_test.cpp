@@ -6,6 +6,7 @@
 
 #include "core/CoreRig.h"
 #include "engine/SpeechDetector.h"
+#include "support/SineSpectrum.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ TFFTBlock BandAt(double bandDb) {
   return block;
 }
 
-// A sine as the analyser shows it: its peak entry and half of it on each side.
-TFFTBlock SineAt(int entry, float peak) {
-  TFFTBlock block{};
-  block[std::size_t(entry)] = peak;
-  block[std::size_t(entry - 1)] = peak / 2;
-  block[std::size_t(entry + 1)] = peak / 2;
-  return block;
-}
-
 constexpr double kFanDb = -50;
 constexpr double kMarginDb = 12;
 
@@ -36,11 +28,11 @@ TEST(SpeechBand, ReadsDbfsOfTheBandAlone) {
     TFFTBlock Spectrum;
     double Db;
   };
-  for (const Case& c : {Case{"full-scale sine at 861 Hz", SineAt(20, 1.0f), 0.0},
-                        Case{"half scale at 2.5 kHz", SineAt(58, 0.5f), -6.02},
-                        Case{"50 Hz hum's harmonic at 129 Hz", SineAt(3, 1.0f), kSilenceDb},
-                        Case{"50 Hz hum's 7th harmonic at 345 Hz", SineAt(8, 1.0f), kSilenceDb},
-                        Case{"whistle at 4.3 kHz", SineAt(100, 1.0f), kSilenceDb},
+  for (const Case& c : {Case{"full-scale sine at 861 Hz", SineSpectrum(20, 1.0f), 0.0},
+                        Case{"half scale at 2.5 kHz", SineSpectrum(58, 0.5f), -6.02},
+                        Case{"50 Hz hum's harmonic at 129 Hz", SineSpectrum(3, 1.0f), kSilenceDb},
+                        Case{"50 Hz hum's 7th harmonic at 345 Hz", SineSpectrum(8, 1.0f), kSilenceDb},
+                        Case{"whistle at 4.3 kHz", SineSpectrum(100, 1.0f), kSilenceDb},
                         Case{"silence", TFFTBlock{}, kSilenceDb}, Case{"the band at -40 dBFS", BandAt(-40), -40.0}})
     EXPECT_NEAR(SpeechBandDb(c.Spectrum), c.Db, 0.01) << c.What;
 }

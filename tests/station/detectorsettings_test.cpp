@@ -10,6 +10,7 @@
 #include "station/StationSettings.h"
 #include "support/FeedSource.h"
 #include "support/ScratchFolder.h"
+#include "support/SineSpectrum.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ TRead ReadVoxSection(const std::string& section) {
   read.Settings = ReadDetectorSettings(TIniFile(folder / "TALMO.INI"),
                                        [&read](const std::string& line) { read.Reports.push_back(line); });
   return read;
-}
-
-// A sine as the analyser shows it: its peak entry and half of it on each side.
-TFFTBlock SineSpectrum(int entry, float peak) {
-  TFFTBlock block{};
-  block[std::size_t(entry)] = peak;
-  block[std::size_t(entry - 1)] = peak / 2;
-  block[std::size_t(entry + 1)] = peak / 2;
-  return block;
 }
 
 TEST(DetectorSettings, ReadAsWrittenOrDefaultsWithOneReportEach) {
